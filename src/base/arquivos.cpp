@@ -1,0 +1,67 @@
+#include "base/arquivos.h"
+
+#include <fstream>
+#include <random>
+
+#include "base/formato.h"
+
+fs::path caminho(std::string_view utf8) {
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string textoDoCaminho(const fs::path& p) {
+  auto u = p.u8string();
+  return std::string(reinterpret_cast<const char*>(u.data()), u.size());
+}
+
+std::string juntarCaminho(std::string_view a, std::string_view b) {
+  return textoDoCaminho(caminho(a) / caminho(b));
+}
+
+Resultado<std::string> lerArquivo(const fs::path& p, std::size_t maximo) {
+  std::ifstream f(p, std::ios::binary);
+  if (!f) return falha(formatar("não consegui abrir %s", textoDoCaminho(p)));
+  std::string r;
+  char buf[65536];
+  while (f) {
+    f.read(buf, sizeof buf);
+    r.append(buf, static_cast<std::size_t>(f.gcount()));
+    if (r.size() > maximo) return falha(formatar("%s é grande demais", textoDoCaminho(p)));
+  }
+  if (f.bad()) return falha(formatar("erro lendo %s", textoDoCaminho(p)));
+  return r;
+}
+
+Falha gravarAtomico(const fs::path& p, std::string_view conteudo) {
+  std::random_device rd;
+  auto tmp = p;
+  tmp += caminho(formatar(".tmp-%08x", static_cast<unsigned>(rd())));
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) return falha(formatar("não consegui criar %s", textoDoCaminho(tmp)));
+    f.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
+    f.flush();
+    if (!f) {
+      f.close();
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      return falha(formatar("não consegui gravar %s", textoDoCaminho(p)));
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, p, ec);
+  if (ec) {
+    std::error_code ec2;
+    fs::remove(tmp, ec2);
+    return falha(formatar("não consegui gravar %s: %s", textoDoCaminho(p), ec.message()), ec.value());
+  }
+  return {};
+}
+
+Falha acrescentar(const fs::path& p, std::string_view conteudo) {
+  std::ofstream f(p, std::ios::binary | std::ios::app);
+  if (!f) return falha(formatar("não consegui abrir %s", textoDoCaminho(p)));
+  f.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
+  if (!f) return falha(formatar("não consegui gravar %s", textoDoCaminho(p)));
+  return {};
+}

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "base/formato.h"
+#include "base/tempo.h"
+#include "base/texto.h"
+
+TEST(Texto, UTF16IdaEVolta) {
+  std::string s = "Memória 🔥 ×";
+  auto w = texto::paraUTF16(s);
+  EXPECT_EQ(w.size(), 12u);  // the emoji takes a surrogate pair
+  EXPECT_EQ(texto::deUTF16(w), s);
+  // Broken input never throws: invalid bytes and lone surrogates become U+FFFD.
+  EXPECT_EQ(texto::deUTF16(texto::paraUTF16("a\xff" "b")), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(texto::deUTF16(std::u16string{u'x', char16_t(0xD800)}), "x\xEF\xBF\xBD");
+  EXPECT_EQ(texto::deUTF16(texto::paraUTF16("\xE2\x82")), "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(Texto, CaracteresEAlinhamento) {
+  EXPECT_EQ(texto::caracteres("Memória"), 7u);
+  EXPECT_EQ(texto::primeiros("ãéíõú", 3), "ãéí");
+  EXPECT_EQ(texto::alinharEsquerda("Memória", 9), "Memória  ");
+  EXPECT_EQ(texto::alinharDireita("7", 2), " 7");
+  EXPECT_EQ(texto::aparar("\t  olá \r\n"), "olá");
+  EXPECT_EQ(texto::aparar("\xC2\xA0x\xC2\xA0"), "x");
+  EXPECT_EQ(texto::maiusculas("histórico de atendimentos"), "HISTÓRICO DE ATENDIMENTOS");
+  EXPECT_EQ(texto::minusculas("ÁRVORE Ç"), "árvore ç");
+  EXPECT_EQ(texto::campos("  a \t b  c "), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(texto::dividir("a,,b", ","), (std::vector<std::string>{"a", "", "b"}));
+}
+
+TEST(Formato, PercentVELarguraEmCaracteres) {
+  EXPECT_EQ(formatar("Não li X: %v", Erro("acesso negado")), "Não li X: acesso negado");
+  EXPECT_EQ(formatar("%v e %v", 3, std::string("três")), "3 e três");
+  EXPECT_EQ(formatar("  %-34s ", "Memória"), "  Memória" + std::string(27, ' ') + " ");
+  EXPECT_EQ(formatar("100%% %d", 5), "100% 5");
+  EXPECT_EQ(formatar("%2d.", 7), " 7.");
+  EXPECT_EQ(formatar("sem valores"), "sem valores");
+}
+
+TEST(Tempo, HoraLocalDoComputador) {
+  // Whatever the zone of the machine running the test, wall-clock fields go
+  // in and come out unchanged, and the offset is the zone's own.
+  auto t = Tempo::local({2026, 3, 7, 9, 5, 0, 0});
+  ASSERT_TRUE(t);
+  auto c = t->campos();
+  EXPECT_EQ(std::make_tuple(c.ano, c.mes, c.dia, c.hora, c.minuto), std::make_tuple(2026, 3, 7, 9, 5));
+  EXPECT_EQ(t->deslocamento(), deslocamentoLocal(std::chrono::floor<std::chrono::seconds>(t->utc())));
+  EXPECT_EQ(t->aaaammddHHhMM(), "2026-03-07 09h05");
+  EXPECT_EQ(t->ddmmaaaaHHMM(), "07/03/2026 09:05");
+  EXPECT_EQ(t->rfc3339().substr(0, 19), "2026-03-07T09:05:00");
+  EXPECT_FALSE(Tempo::local({2026, 2, 30, 0, 0, 0, 0}));
+  EXPECT_FALSE(Tempo::local({2026, 13, 1, 0, 0, 0, 0}));
+  EXPECT_FALSE(Tempo::local({2026, 1, 1, 24, 0, 0, 0}));
+  auto sp = Tempo::deRFC3339("2026-03-07T09:05:00-03:00");
+  ASSERT_TRUE(sp);
+  EXPECT_EQ(sp->aaaammddHHhMM(), "2026-03-07 09h05");
+  EXPECT_EQ(sp->unixSegundos(), 1772885100);
+}
+
+TEST(Tempo, RFC3339IdaEVolta) {
+  EXPECT_EQ(Tempo().rfc3339(), "0001-01-01T00:00:00Z");
+  auto z = Tempo::deRFC3339("0001-01-01T00:00:00Z");
+  ASSERT_TRUE(z);
+  EXPECT_TRUE(z->ehZero());
+  for (const char* s : {"2026-03-07T09:05:00.5-03:00", "2025-12-31T23:59:59Z",
+                        "2024-02-29T12:00:00.123456789+05:30"}) {
+    auto t = Tempo::deRFC3339(s);
+    ASSERT_TRUE(t) << s;
+    EXPECT_EQ(t->rfc3339(), s);
+  }
+  auto t = Tempo::deRFC3339("2026-03-07T09:05:00.500-03:00");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->rfc3339(), "2026-03-07T09:05:00.5-03:00");
+  for (const char* s : {"", "2026-03-07", "2026-03-07T09:05:00", "2026-02-30T00:00:00Z", "xxxx-03-07T09:05:00Z",
+                        "2026-03-07T09:05:00+0300"})
+    EXPECT_FALSE(Tempo::deRFC3339(s)) << s;
+}

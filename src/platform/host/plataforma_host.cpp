@@ -1,0 +1,42 @@
+// The host build: the simulated computer answers what only Windows has; the
+// terminal, processes and signals are the host's own.
+#include <unistd.h>
+
+#include "platform/host/host.h"
+#include "platform/plataforma.h"
+#include "platform/simulated/computador.h"
+
+std::string_view ativo_computador_padrao();
+
+namespace {
+
+std::string executavel() {
+  char buf[4096];
+  auto n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+Resultado<Plataforma> plataformaDoComputador(const std::string& maquina, bool relancadoElevado) {
+  OpcoesComputador op;
+  op.relancadoElevado = relancadoElevado;
+  op.caminhoDoPrograma = executavel();
+  Resultado<std::shared_ptr<ComputadorSimulado>> c;
+  if (maquina.empty()) {
+    op.nome = "embutido (notebook-nvme-win11.json)";
+    c = ComputadorSimulado::carregar(ativo_computador_padrao(), std::move(op));
+  } else {
+    c = ComputadorSimulado::carregarArquivo(maquina, std::move(op));
+  }
+  if (!c) return std::unexpected(c.error());
+  Plataforma p;
+  p.console = consoleDoHost();
+  p.sistema = *c;
+  p.programas = *c;
+  p.wmi = *c;
+  p.falhas = falhasDoHost();
+  return p;
+}
+
+bool aceitaMaquinaSimulada() { return true; }

@@ -1,0 +1,36 @@
+// The bundle of operating-system facilities that subsystems receive. On
+// Windows they are the real APIs; on the host build they answer from a
+// simulated computer (and the host's real console and processes).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/erro.h"
+#include "platform/console.h"
+#include "platform/falhas.h"
+#include "platform/programas.h"
+#include "platform/sistema.h"
+#include "platform/wmi.h"
+
+struct Plataforma {
+  std::shared_ptr<Console> console;
+  std::shared_ptr<Sistema> sistema;
+  std::shared_ptr<Programas> programas;
+  std::shared_ptr<WMI> wmi;
+  std::shared_ptr<Falhas> falhas;
+};
+
+/// The facilities of the computer this build runs on. `maquina` names a
+/// simulated-computer file (host build only; empty: the built-in sample).
+/// `relancadoElevado` is set when this copy was started by the elevation
+/// relaunch (the simulated computer then answers as elevated).
+Resultado<Plataforma> plataformaDoComputador(const std::string& maquina, bool relancadoElevado);
+
+/// The program's arguments as UTF-8, without the program name (on Windows
+/// read from the wide command line, since argv is in the ANSI code page).
+std::vector<std::string> argumentosDoPrograma(int argc, char** argv);
+
+/// Whether this build accepts the internal option that picks a simulated computer.
+bool aceitaMaquinaSimulada();

@@ -1,0 +1,89 @@
+// Inside of the simulated computer: the model read from the file and the
+// records of what was asked. Only the simulated/ sources include this.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "platform/simulated/computador.h"
+
+namespace simulado {
+
+struct EntradaWMI {
+  std::vector<LinhaWMI> linhas;
+  std::optional<std::string> erro;   // fails with this text after the rows
+  bool demora = false;               // never answers
+};
+
+struct NamespaceWMI {
+  std::map<std::string, EntradaWMI> entradas;   // key as written in the file
+};
+
+struct EntradaPrograma {
+  std::string programa;                  // lower case, without folder and ".exe"
+  std::vector<std::string> contem;
+  std::string saida;
+  int codigo = 0;
+  bool demora = false;
+};
+
+// A Windows path's drive and parts; nothing when it names no drive.
+struct CaminhoWindows {
+  char letra = 'C';
+  std::vector<std::string> partes;
+};
+std::optional<CaminhoWindows> analisarCaminho(std::string_view s);
+
+std::string minusculasASCII(std::string_view s);
+// "ABC.exe", "C:\x\abc.EXE" and "abc" all give "abc".
+std::string nomeDoPrograma(std::string_view programa);
+// "{{hoje}}", "{{hoje-3}}" (2026-03-07) and "{{hoje-3:cim}}" (20260307), dates in UTC.
+std::string expandirDatas(std::string_view s);
+// Registry key names: roots spelt out, no trailing backslash.
+std::string normalizarChave(std::string_view chave);
+
+}  // namespace simulado
+
+struct ComputadorSimulado::Dados {
+  OpcoesComputador op;
+  nlohmann::ordered_json original;   // for the copy the elevated relaunch loads
+
+  std::string descricao;
+  bool admin = false;
+  bool elevacaoAceita = false;
+  std::string nomeMaquina;
+  std::vector<std::pair<std::string, std::string>> ambiente;
+  std::optional<std::string> documentos;   // Windows path; nothing when the known folder fails
+  std::map<std::string, simulado::NamespaceWMI> wmi;   // namespace in lower case
+  std::vector<simulado::EntradaPrograma> programas;
+  std::vector<ChaveRegistro> registro;
+  std::vector<DiscoSimulado> discos;
+  std::vector<VolumeSimulado> volumes;
+  StatusMemoria memoria;
+  StatusEnergia energia;
+
+  std::filesystem::path sandbox;
+  std::atomic<bool> donoDoSandbox{false};   // a fresh temporary folder, removed at the end
+
+  mutable std::mutex mu;
+  std::vector<ConsultaFeita> consultas;
+  std::vector<ProgramaPedido> pedidos;
+  std::vector<PedidoElevacao> elevacoes;
+  std::vector<uint32_t> estados;
+  uint32_t estadoAtual = 0x80000000u;   // ES_CONTINUOUS
+
+  std::mutex muEspera;
+  std::condition_variable cvEspera;
+  bool liberado = false;
+};
+
+namespace simulado {
+// Environment variables compared without regard to case, as on Windows.
+std::optional<std::string> variavelDe(const ComputadorSimulado::Dados& d, std::string_view nome);
+// The Windows path of the temporary folder: TEMP, TMP, the profile's, the Windows one.
+std::string pastaTemporariaJanela(const ComputadorSimulado::Dados& d);
+}  // namespace simulado

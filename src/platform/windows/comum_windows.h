@@ -1,0 +1,73 @@
+// Small helpers shared by the Windows back ends: wide text at the API
+// boundary, system error messages, and the facilities' constructors.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/falhas.h"
+#include "platform/programas.h"
+#include "platform/sistema.h"
+#include "platform/wmi.h"
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is UTF-16");
+
+namespace win {
+
+// UTF-8 to a wide text for the API, and back.
+std::wstring largo(std::string_view s);
+std::string estreito(const wchar_t* w, std::size_t n);
+std::string estreito(const wchar_t* w);  // null-terminated; null gives ""
+inline std::string estreito(const std::wstring& w) { return estreito(w.data(), w.size()); }
+
+// The system's own short text for an error code (Win32 error or HRESULT),
+// without the trailing line end; empty when the system has none.
+std::string mensagemDoSistema(DWORD codigo);
+// Cause text of a failed call: the system's message, or the code in hex.
+std::string causa(DWORD codigo);
+
+// "0x80041010": eight hex digits, upper case.
+std::string hex32(uint32_t v);
+
+// A handle closed on destruction (null and INVALID_HANDLE_VALUE are both "none").
+class Alca {
+ public:
+  Alca() = default;
+  explicit Alca(HANDLE h) : h_(h) {}
+  Alca(const Alca&) = delete;
+  Alca& operator=(const Alca&) = delete;
+  Alca(Alca&& o) noexcept : h_(o.soltar()) {}
+  Alca& operator=(Alca&& o) noexcept {
+    if (this != &o) trocar(o.soltar());
+    return *this;
+  }
+  ~Alca() { trocar(nullptr); }
+
+  HANDLE get() const { return h_; }
+  bool valida() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+  HANDLE soltar() {
+    HANDLE h = h_;
+    h_ = nullptr;
+    return h;
+  }
+  void trocar(HANDLE h) {
+    if (valida()) CloseHandle(h_);
+    h_ = h;
+  }
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+std::shared_ptr<Console> novoConsole();
+std::shared_ptr<Sistema> novoSistema();
+std::shared_ptr<Programas> novosProgramas();
+std::shared_ptr<WMI> novoWMI();
+std::shared_ptr<Falhas> novasFalhas();
+
+}  // namespace win

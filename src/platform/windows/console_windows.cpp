@@ -1,0 +1,136 @@
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+#include "platform/windows/comum_windows.h"
+
+namespace win {
+namespace {
+
+bool ehConsole(HANDLE h) {
+  DWORD modo = 0;
+  return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &modo);
+}
+
+HANDLE saida() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+HANDLE entrada() { return GetStdHandle(STD_INPUT_HANDLE); }
+
+// The control handler is process-wide and the system calls it on a thread
+// of its own, so the current handler is shared under a lock.
+struct Controles {
+  std::mutex mu;
+  std::shared_ptr<Console::Controle> atual;
+  bool instalado = false;
+};
+
+Controles& controles() {
+  static Controles c;
+  return c;
+}
+
+BOOL WINAPI aoControle(DWORD evento) {
+  std::shared_ptr<Console::Controle> c;
+  {
+    std::lock_guard t(controles().mu);
+    c = controles().atual;
+  }
+  if (!c || !*c) return FALSE;
+  try {
+    return (*c)(static_cast<int>(evento)) ? TRUE : FALSE;
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+class ConsoleWindows final : public Console {
+ public:
+  void sondar(bool& saidaConsole, bool& entradaConsole) override {
+    saidaConsole = ehConsole(saida());
+    entradaConsole = ehConsole(entrada());
+  }
+
+  bool criar() override {
+    if (GetConsoleWindow() != nullptr) return false;
+    if (!AllocConsole()) return false;
+    // A program built for the window subsystem starts with no usable
+    // standard handles; point them (and the C streams) at the new console.
+    HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+    if (out != INVALID_HANDLE_VALUE) {
+      SetStdHandle(STD_OUTPUT_HANDLE, out);
+      SetStdHandle(STD_ERROR_HANDLE, out);
+    }
+    if (in != INVALID_HANDLE_VALUE) SetStdHandle(STD_INPUT_HANDLE, in);
+    (void)_wfreopen(L"CONOUT$", L"w", stdout);
+    (void)_wfreopen(L"CONOUT$", L"w", stderr);
+    (void)_wfreopen(L"CONIN$", L"r", stdin);
+    return true;
+  }
+
+  bool escreverWide(std::u16string_view pedaco) override {
+    if (pedaco.empty()) return true;
+    if (pedaco.size() > std::numeric_limits<DWORD>::max()) return false;
+    DWORD escritos = 0;
+    return WriteConsoleW(saida(), pedaco.data(), static_cast<DWORD>(pedaco.size()), &escritos, nullptr) != 0;
+  }
+
+  bool escreverBytes(std::string_view bytes) override {
+    HANDLE h = saida();
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
+    while (!bytes.empty()) {
+      DWORD n = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      DWORD escritos = 0;
+      if (!WriteFile(h, bytes.data(), n, &escritos, nullptr) || escritos == 0) return false;
+      bytes.remove_prefix(escritos);
+    }
+    return true;
+  }
+
+  std::optional<std::u16string> lerWide(std::size_t maximo) override {
+    if (maximo == 0) return std::u16string();
+    maximo = std::min<std::size_t>(maximo, 1u << 20);
+    std::vector<wchar_t> buf(maximo);
+    DWORD lidos = 0;
+    if (!ReadConsoleW(entrada(), buf.data(), static_cast<DWORD>(maximo), &lidos, nullptr)) return std::nullopt;
+    return std::u16string(reinterpret_cast<const char16_t*>(buf.data()), std::min<std::size_t>(lidos, maximo));
+  }
+
+  long lerBytes(char* destino, std::size_t maximo) override {
+    HANDLE h = entrada();
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return -1;
+    if (maximo == 0) return 0;
+    DWORD n = static_cast<DWORD>(std::min<std::size_t>(maximo, 1u << 30));
+    DWORD lidos = 0;
+    if (!ReadFile(h, destino, n, &lidos, nullptr)) {
+      DWORD e = GetLastError();
+      // The writer closing a pipe is its end of input.
+      return (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) ? 0 : -1;
+    }
+    return static_cast<long>(lidos);
+  }
+
+  void atributo(int cor) override { SetConsoleTextAttribute(saida(), static_cast<WORD>(cor)); }
+
+  bool titulo(std::u16string_view t) override {
+    std::wstring w(reinterpret_cast<const wchar_t*>(t.data()), t.size());
+    return SetConsoleTitleW(w.c_str()) != 0;
+  }
+
+  bool instalarControle(Controle c) override {
+    auto& cs = controles();
+    std::lock_guard t(cs.mu);
+    cs.atual = std::make_shared<Controle>(std::move(c));
+    if (!cs.instalado) cs.instalado = SetConsoleCtrlHandler(aoControle, TRUE) != 0;
+    return cs.instalado;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<Console> novoConsole() { return std::make_shared<ConsoleWindows>(); }
+
+}  // namespace win

@@ -1,0 +1,20 @@
+#include "platform/plataforma.h"
+#include "platform/windows/comum_windows.h"
+
+// The real facilities; a simulated computer exists only on the host build.
+Resultado<Plataforma> plataformaDoComputador(const std::string&, bool) {
+  Plataforma p;
+  p.console = win::novoConsole();
+  p.sistema = win::novoSistema();
+  p.programas = programasReais();
+  p.wmi = win::novoWMI();
+  p.falhas = win::novasFalhas();
+  return p;
+}
+
+bool aceitaMaquinaSimulada() { return false; }
+
+std::shared_ptr<Programas> programasReais() {
+  static const std::shared_ptr<Programas> p = win::novosProgramas();
+  return p;
+}

@@ -1,0 +1,36 @@
+// WMI: one WQL query in a namespace, answered as rows of named values.
+// The query may block for as long as Windows takes; callers that need a time
+// limit run it on a task of their own (the reading layer does).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/erro.h"
+
+// A property value as WMI gives it. 64-bit integers arrive as text from real
+// WMI (CIM_UINT64/CIM_SINT64); arrays of bytes or words as lists of integers.
+using ValorWMI = std::variant<std::monostate, bool, int64_t, double, std::string,
+                              std::vector<int64_t>, std::vector<std::string>>;
+
+struct LinhaWMI {
+  std::vector<std::pair<std::string, ValorWMI>> propriedades;
+  const ValorWMI* achar(const std::string& nome) const;  // case-insensitive
+};
+
+struct RespostaWMI {
+  std::vector<LinhaWMI> linhas;   // rows produced before the query ended
+  std::optional<Erro> erro;       // why it ended early, if it did
+};
+
+class WMI {
+ public:
+  virtual ~WMI() = default;
+  /// Runs `wql` in namespace `ns` (for example "root\\cimv2"). Thread-safe:
+  /// each call may come from its own task.
+  virtual RespostaWMI consultar(const std::string& ns, const std::string& wql) = 0;
+};

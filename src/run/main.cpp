@@ -1,0 +1,3 @@
+#include "run/principal.h"
+
+int main(int argc, char** argv) { return executar(argc, argv); }

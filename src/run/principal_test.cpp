@@ -1,0 +1,107 @@
+#include "run/principal.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "base/arquivos.h"
+#include "run/acordado.h"
+#include "run/quebra.h"
+#include "run/saida.h"
+#include "run/teste_sistema.h"
+
+TEST(Reinicio, LinhaDeComandoCitada) {
+  EXPECT_EQ(linhaDoReinicio({}, {}), "-elevado");
+  EXPECT_EQ(linhaDoReinicio({"-pasta", "D:\\Meus Laudos\\", "-auto"}, {"-janela-url", "C:\\Temp\\vurnac-1.url"}),
+            "-pasta \"D:\\Meus Laudos\\\\\" -auto -janela-url C:\\Temp\\vurnac-1.url -elevado");
+  SistemaDeTeste s;
+  s.exe = "/pendrive/ZelkRaraduzida.exe";
+  EXPECT_FALSE(reiniciarComoAdmin(s, {"-rapido"}, {}));
+  s.aceitaElevar = true;
+  EXPECT_TRUE(reiniciarComoAdmin(s, {"-rapido"}, {}));
+  EXPECT_EQ(s.elevacoes, (std::vector<std::string>{"-rapido -elevado", "-rapido -elevado"}));
+  s.exe.clear();
+  EXPECT_FALSE(reiniciarComoAdmin(s, {}, {}));
+}
+
+TEST(EsperarArquivo, ChegaDepoisOuNaoChega) {
+  auto p = fs::temp_directory_path() / "vurnac-teste.url";
+  fs::remove(p);
+  std::thread escritor([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::ofstream(p) << "curto";  // 10 bytes or fewer do not count yet
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::ofstream(p) << "  http://127.0.0.1:5000/abc/\r\n";
+  });
+  EXPECT_EQ(esperarArquivo(textoDoCaminho(p), std::chrono::seconds(5)), "http://127.0.0.1:5000/abc/");
+  escritor.join();
+  fs::remove(p);
+  EXPECT_EQ(esperarArquivo(textoDoCaminho(p), std::chrono::milliseconds(300)), "");
+}
+
+TEST(Acordado, LigaUmaVezEDesligaNoMesmoFio) {
+  SistemaDeTeste s;
+  auto liberar = manterAcordado(s);
+  {
+    std::lock_guard t(s.mu);
+    EXPECT_EQ(s.estados, (std::vector<uint32_t>{0x80000003u}));
+  }
+  std::thread outro(liberar);
+  outro.join();
+  liberar();
+  std::lock_guard t(s.mu);
+  EXPECT_EQ(s.estados, (std::vector<uint32_t>{0x80000003u, 0x80000000u}));
+  SistemaDeTeste sem;
+  sem.temEstado = false;
+  manterAcordado(sem)();
+  EXPECT_TRUE(sem.estados.empty());
+}
+
+TEST(Saida, CadaLimpezaUmaVezNaOrdem) {
+  std::vector<std::string> ordem;
+  registrarLiberarAcordado([&] { ordem.push_back("acordado"); });
+  registrarLimpezaTemperatura([&] {
+    ordem.push_back("temperatura");
+    limpezasDeSaida();  // a clean-up that ends up calling the exit again must not wait for itself
+  });
+  limparTemperaturaAgora();
+  limpezasDeSaida();
+  limpezasDeSaida();
+  EXPECT_EQ(ordem, (std::vector<std::string>{"temperatura", "acordado"}));
+  registrarLimpezaTemperatura({});
+  registrarLiberarAcordado({});
+}
+
+TEST(Quebra, TextoDoArquivo) {
+  EXPECT_EQ(textoDaQuebra("índice fora do limite", "#0 main\n#1 start"), "índice fora do limite\n\n#0 main\n#1 start");
+}
+
+#include "run/dialogo.h"
+#include "run/pastas.h"
+
+TEST(QuebraDeath, ExcecaoNaoTratadaGravaORelatorioESaiComUm) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto pasta = fs::temp_directory_path() / "quebra-teste";
+  fs::remove_all(pasta);
+  fs::create_directories(pasta);
+  auto s = std::make_shared<SistemaDeTeste>();
+  s->exe = textoDoCaminho(pasta / "ZelkRaraduzida.exe");
+  Plataforma p;
+  p.sistema = s;
+  EXPECT_EXIT(
+      {
+        configurarPastas(p, "");
+        definirAuto(true);
+        bool limpou = false;
+        registrarLimpezaTemperatura([&] { limpou = true; });
+        armarTratadorDeQuebra(nullptr);
+        // An exception nobody catches, on another task of the run.
+        std::thread([] { throw std::runtime_error("índice fora do limite"); }).join();
+      },
+      ::testing::ExitedWithCode(1), "");
+  auto texto = lerArquivo(pasta / "erro-diagnostico.txt");
+  ASSERT_TRUE(texto);
+  EXPECT_EQ(texto->rfind("índice fora do limite\n\n", 0), 0u) << *texto;
+  fs::remove_all(pasta);
+}

@@ -1,0 +1,76 @@
+#include "run/quebra.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "base/arquivos.h"
+#include "run/dialogo.h"
+#include "run/pastas.h"
+#include "run/saida.h"
+
+namespace {
+
+std::shared_ptr<Falhas> falhasArmadas;
+std::atomic<bool> tratando{false};
+std::recursive_mutex muQuebra;
+
+std::string descricaoDaExcecao(std::exception_ptr e) {
+  if (!e) return "std::terminate sem exceção";
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& x) {
+    return x.what();
+  } catch (...) {
+    return "exceção desconhecida";
+  }
+}
+
+// Called with the stack still at the throw point: with no handler found the
+// exception is not unwound before terminate, so the trace shows where it began.
+[[noreturn]] void aoTerminar() {
+  std::string pilha = falhasArmadas ? falhasArmadas->pilha() : std::string();
+  tratarQuebra(descricaoDaExcecao(std::current_exception()), pilha);
+}
+
+}  // namespace
+
+std::string textoDaQuebra(const std::string& descricao, const std::string& pilha) {
+  return descricao + "\n\n" + pilha;
+}
+
+void armarTratadorDeQuebra(std::shared_ptr<Falhas> falhas) {
+  falhasArmadas = falhas;
+  std::set_terminate(aoTerminar);
+  if (falhas) falhas->armar([](const std::string& d, const std::string& p) { tratarQuebra(d, p); });
+}
+
+void tratarQuebra(const std::string& descricao, const std::string& pilha) {
+  // A second failure while handling the first (or on another thread) must
+  // not start a second report: that thread just waits for the end.
+  if (tratando.exchange(true)) {
+    std::lock_guard t(muQuebra);
+    std::_Exit(1);
+  }
+  std::lock_guard t(muQuebra);
+  try {
+    limpezasDeSaida();
+    limparTemperaturaAgora();
+    apagarMarcaAgora();
+    (void)gravarAtomico(caminho(pastaDoPrograma()) / "erro-diagnostico.txt", textoDaQuebra(descricao, pilha));
+    linha("");
+    linhaCor(corVermelho, "Aconteceu um erro inesperado: %v", descricao);
+    linhaCor(corVermelho, "Os detalhes foram salvos em erro-diagnostico.txt, ao lado do programa.");
+    esperarEnter(formatar(
+        "Aconteceu um erro inesperado (%v). Os detalhes foram salvos em erro-diagnostico.txt, ao lado do programa.",
+        descricao));
+  } catch (...) {
+    // Nothing more can be reported; the exit status still says it failed.
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
