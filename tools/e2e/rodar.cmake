@@ -68,9 +68,11 @@ elseif(MODO STREQUAL "elevacao")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "saiu com ${status}")
   endif()
-  string(FIND "${saida}" "LENDO O COMPUTADOR" pos)
+  # The first copy prints nothing of its own; the elevated copy shares its
+  # output and must not be asked to go on without permission.
+  string(FIND "${saida}" "Sem a permissão" pos)
   if(NOT pos EQUAL -1)
-    message(FATAL_ERROR "a cópia sem permissão não devia fazer o diagnóstico")
+    message(FATAL_ERROR "a cópia elevada não devia ficar sem permissão")
   endif()
   # The elevated copy runs on by itself; wait for its service-call folder.
   foreach(i RANGE 60)

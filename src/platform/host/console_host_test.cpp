@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <pty.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -61,6 +63,33 @@ TEST(ConsoleHost, ForaDeUmTerminalEscreveSoOTexto) {
   EXPECT_TRUE(c->escreverBytes("bytes\xff\n"));
   EXPECT_FALSE(c->criar());
   EXPECT_EQ(s.ler(), "Memória 🔥\nbytes\xff\n");
+}
+
+TEST(ConsoleHost, NumTerminalUsaCoresETituloANSI) {
+  int mestre = -1, escravo = -1;
+  ASSERT_EQ(openpty(&mestre, &escravo, nullptr, nullptr, nullptr), 0);
+  fflush(stdout);
+  int antiga = dup(1);
+  dup2(escravo, 1);
+  auto c = consoleDoHost();
+  bool saida = false, entrada = true;
+  c->sondar(saida, entrada);
+  c->atributo(12);
+  c->atributo(7);
+  bool titulo = c->titulo(u"Zelk\x1b]ruim\x07 · OS 12");
+  dup2(antiga, 1);
+  close(antiga);
+  close(escravo);
+  EXPECT_TRUE(saida);
+  EXPECT_FALSE(entrada);
+  EXPECT_TRUE(titulo);
+  std::string r;
+  char buf[256];
+  fcntl(mestre, F_SETFL, O_NONBLOCK);
+  for (ssize_t n; (n = read(mestre, buf, sizeof buf)) > 0;) r.append(buf, static_cast<std::size_t>(n));
+  close(mestre);
+  // Control characters of the title cannot end the sequence early.
+  EXPECT_EQ(r, "\x1b[91m\x1b[0m\x1b]0;Zelk]ruim · OS 12\x07");
 }
 
 TEST(ConsoleHost, SinaisViramEventosDeControle) {

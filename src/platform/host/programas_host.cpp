@@ -39,9 +39,12 @@ struct Lancamento {
   int erro = 0;
 };
 
-// Starts the program in a new process group. `saida` >= 0 becomes its
-// standard output, with standard input and error on /dev/null (the hidden
-// window of Windows); otherwise it inherits ours.
+// Starts the program. With `saida` >= 0 (a run with a limit) it gets a
+// process group of its own, so the limit can kill everything it started, and
+// `saida` as standard output, with input and errors on /dev/null (the hidden
+// window of Windows). Otherwise it stays in our group with our standard
+// handles: a copy started elevated keeps the terminal it was started from
+// (in a background group it would be stopped at its first read).
 Lancamento lancar(const std::string& programa, const std::vector<std::string>& args, int saida) {
   Lancamento l;
   posix_spawn_file_actions_t fa;
@@ -59,7 +62,9 @@ Lancamento lancar(const std::string& programa, const std::vector<std::string>& a
   // Dispositions we may have changed must not reach the child (an ignored
   // signal survives exec).
   for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD}) sigaddset(&padrao, s);
-  posix_spawnattr_setflags(&at, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (saida >= 0) flags |= POSIX_SPAWN_SETPGROUP;
+  posix_spawnattr_setflags(&at, flags);
   posix_spawnattr_setpgroup(&at, 0);
   posix_spawnattr_setsigmask(&at, &vazio);
   posix_spawnattr_setsigdefault(&at, &padrao);

@@ -413,6 +413,8 @@ Resultado<std::shared_ptr<ComputadorSimulado>> ComputadorSimulado::carregar(std:
   } catch (const json::parse_error& e) {
     if (conteudo.find_first_not_of(" \t\r\n") == std::string_view::npos) return danificado("o arquivo está vazio");
     return danificado(formatar("não é JSON válido (perto do byte %d)", e.byte));
+  } catch (const json::exception& e) {
+    return danificado(formatar("não é JSON válido (%s)", e.what()));
   }
   const json& raiz = d->original;
   if (!raiz.is_object()) return danificado(formatar("esperava um objeto JSON no topo, achei %s", tipoDe(raiz)));

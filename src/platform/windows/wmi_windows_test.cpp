@@ -46,7 +46,7 @@ TEST(WMIWindows, ClassesBasicasRespondem) {
   EXPECT_FALSE(texto(so.linhas[0], "Caption")->empty());
 }
 
-bool soboWine() {
+bool noWine() {
   HMODULE nt = GetModuleHandleW(L"ntdll.dll");
   return nt && GetProcAddress(nt, "wine_get_version");
 }
@@ -57,7 +57,7 @@ bool soboWine() {
 TEST(WMIWindows, DispositivosComProblema) {
   auto wmi = win::novoWMI();
   RespostaWMI r = wmi->consultar(cimv2, "SELECT Name FROM Win32_PnPEntity WHERE ConfigManagerErrorCode <> 0");
-  if (soboWine()) {
+  if (noWine()) {
     ASSERT_TRUE(r.erro);
     EXPECT_EQ(r.erro->mensagem.rfind("a consulta WMI falhou: 0x80041001", 0), 0u) << r.erro->mensagem;
     EXPECT_EQ(static_cast<uint32_t>(r.erro->codigoSistema), 0x80041001u);
