@@ -10,6 +10,7 @@
 #include "base/erro.h"
 #include "platform/console.h"
 #include "platform/falhas.h"
+#include "platform/http.h"
 #include "platform/programas.h"
 #include "platform/sistema.h"
 #include "platform/wmi.h"
@@ -20,6 +21,7 @@ struct Plataforma {
   std::shared_ptr<Programas> programas;
   std::shared_ptr<WMI> wmi;
   std::shared_ptr<Falhas> falhas;
+  std::shared_ptr<ClienteHTTP> http;
 };
 
 /// The facilities of the computer this build runs on. `maquina` names a

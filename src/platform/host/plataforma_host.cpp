@@ -36,6 +36,7 @@ Resultado<Plataforma> plataformaDoComputador(const std::string& maquina, bool re
   p.programas = *c;
   p.wmi = *c;
   p.falhas = falhasDoHost();
+  p.http = clienteHTTP();
   return p;
 }
 

@@ -14,11 +14,12 @@ TEST(PlataformaHost, ComputadorEmbutidoOuArquivo) {
   auto p = plataformaDoComputador("", false);
   ASSERT_TRUE(p.has_value()) << p.error().mensagem;
   ASSERT_TRUE(p->console && p->sistema && p->programas && p->wmi && p->falhas);
-  // The embedded sample: the notebook, not yet elevated.
+  // The embedded sample: the notebook, run as administrator (as after the
+  // elevated relaunch), so a demo goes straight through.
   auto r = p->wmi->consultar("root\\cimv2", "SELECT Manufacturer, Model FROM Win32_ComputerSystem ");
   ASSERT_EQ(r.linhas.size(), 1u);
   EXPECT_EQ(std::get<std::string>(*r.linhas[0].achar("Manufacturer")), "LENOVO");
-  EXPECT_FALSE(p->sistema->elevado());
+  EXPECT_TRUE(p->sistema->elevado());
   EXPECT_EQ(p->sistema->nomeMaquina(), "NOTE-ANA");
   // The program runs from the host's folder for real.
   char buf[4096];

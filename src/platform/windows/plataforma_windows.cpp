@@ -9,6 +9,7 @@ Resultado<Plataforma> plataformaDoComputador(const std::string&, bool) {
   p.programas = programasReais();
   p.wmi = win::novoWMI();
   p.falhas = win::novasFalhas();
+  p.http = clienteHTTP();
   return p;
 }
 

@@ -1,0 +1,115 @@
+// Storage devices: the physical drives (\\.\PhysicalDriveN) as Windows'
+// storage device controls see them.
+//
+// The readings build their property queries with the helpers below, in the
+// byte layout of the Windows structures of the same names (the Windows back
+// end checks every offset against the system headers at compile time), send
+// them through `consultaPropriedade`, and read the replies, which are
+// outside input, with the bounded little-endian reads. The simulated
+// computer decodes the same bytes to answer, so a wrong query fails there too.
+//
+// Raw unbuffered reads of a drive and the write-through, delete-on-close
+// test file of the disk tests belong to this facility as well; they join it
+// with those tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "base/erro.h"
+
+namespace armazenamento {
+
+/// IOCTL_STORAGE_QUERY_PROPERTY.
+inline constexpr uint32_t controleConsultaPropriedade = 0x2D1400;
+
+// STORAGE_PROPERTY_ID values.
+inline constexpr uint32_t propriedadeDispositivo = 0;       // StorageDeviceProperty
+inline constexpr uint32_t propriedadePenalidadeBusca = 7;   // StorageDeviceSeekPenaltyProperty
+inline constexpr uint32_t propriedadeProtocolo = 50;        // StorageDeviceProtocolSpecificProperty
+// STORAGE_QUERY_TYPE: PropertyStandardQuery.
+inline constexpr uint32_t consultaPadrao = 0;
+
+// STORAGE_PROPERTY_QUERY: PropertyId, QueryType, AdditionalParameters[1],
+// padded to 12 bytes.
+inline constexpr std::size_t consultaPropriedadeEm = 0;
+inline constexpr std::size_t consultaTipoEm = 4;
+inline constexpr std::size_t consultaParametrosEm = 8;
+inline constexpr std::size_t tamanhoConsulta = 12;
+
+// STORAGE_PROTOCOL_SPECIFIC_DATA (ten 32-bit fields; those after the length
+// stay zero in a query).
+inline constexpr std::size_t protocoloTipoEm = 0;          // ProtocolType
+inline constexpr std::size_t protocoloTipoDadoEm = 4;      // DataType
+inline constexpr std::size_t protocoloPedidoEm = 8;        // ProtocolDataRequestValue
+inline constexpr std::size_t protocoloSubPedidoEm = 12;    // ProtocolDataRequestSubValue
+inline constexpr std::size_t protocoloDeslocamentoEm = 16; // ProtocolDataOffset
+inline constexpr std::size_t protocoloComprimentoEm = 20;  // ProtocolDataLength
+inline constexpr std::size_t tamanhoDadosProtocolo = 40;
+inline constexpr uint32_t protocoloNVMe = 3;       // ProtocolTypeNvme
+inline constexpr uint32_t dadoPaginaDeLog = 2;     // NVMeDataTypeLogPage
+
+// Replies. STORAGE_DEVICE_DESCRIPTOR: BusType at 28. DEVICE_SEEK_PENALTY_DESCRIPTOR:
+// IncursSeekPenalty at 8. STORAGE_PROTOCOL_DATA_DESCRIPTOR: Version, Size,
+// then a STORAGE_PROTOCOL_SPECIFIC_DATA at 8.
+inline constexpr std::size_t descritorBarramentoEm = 28;
+inline constexpr std::size_t descritorPenalidadeEm = 8;
+inline constexpr std::size_t descritorProtocoloEm = 8;
+
+/// NVMe SMART / Health Information log page, and the size asked for.
+inline constexpr uint32_t logSaudeNVMe = 2;
+inline constexpr uint32_t tamanhoLogNVMe = 512;
+
+/// A standard query for `propriedade`: the 12 bytes of a STORAGE_PROPERTY_QUERY.
+std::vector<uint8_t> consultaPadraoDe(uint32_t propriedade);
+
+/// The protocol-specific query for NVMe log page `log` of `tamanho` bytes: a
+/// STORAGE_PROPERTY_QUERY (property 50, standard query) whose parameters hold
+/// a STORAGE_PROTOCOL_SPECIFIC_DATA (NVMe, log page, request `log`, sub-value 0,
+/// data offset 40, length `tamanho`), followed by `tamanho` zero bytes for the
+/// page: 8 + 40 + `tamanho` bytes in all.
+std::vector<uint8_t> consultaLogNVMe(uint32_t log, uint32_t tamanho);
+
+/// Little-endian unsigned integer of `largura` bytes (1 to 8) at `em`;
+/// nothing when it does not lie wholly inside `b`.
+std::optional<uint64_t> lerLE(std::span<const uint8_t> b, std::size_t em, std::size_t largura);
+inline std::optional<uint32_t> le32(std::span<const uint8_t> b, std::size_t em) {
+  auto v = lerLE(b, em, 4);
+  return v ? std::optional<uint32_t>(static_cast<uint32_t>(*v)) : std::nullopt;
+}
+
+/// Writes `v` little-endian into the 4 bytes at `em` (which must fit).
+void gravarLE32(std::span<uint8_t> b, std::size_t em, uint32_t v);
+
+}  // namespace armazenamento
+
+/// An open physical drive; the handle is closed when this is destroyed.
+class DiscoAberto {
+ public:
+  virtual ~DiscoAberto() = default;
+
+  /// Sends the storage property query (IOCTL_STORAGE_QUERY_PROPERTY) with the
+  /// bytes `consulta` and a reply buffer of `tamanhoResposta` bytes; returns
+  /// the bytes the driver wrote (possibly fewer than asked).
+  virtual Resultado<std::vector<uint8_t>> consultaPropriedade(std::span<const uint8_t> consulta,
+                                                              std::size_t tamanhoResposta) = 0;
+
+  /// The disk's length in bytes. Needs the read access that the open without
+  /// rights lacks.
+  virtual Resultado<uint64_t> tamanho() = 0;
+};
+
+class Armazenamento {
+ public:
+  virtual ~Armazenamento() = default;
+
+  /// Opens \\.\PhysicalDrive<numero> for reading and writing, shared for
+  /// reading and writing, existing only; when that fails, opens it again with
+  /// no access rights at all, which still allows property queries without
+  /// administrator rights. Thread-safe.
+  virtual Resultado<std::unique_ptr<DiscoAberto>> abrirDisco(int numero) = 0;
+};

@@ -1,0 +1,181 @@
+// The Windows HTTP client: WinHTTP, with the system's TLS and certificate
+// checks. Windows 7 SP1 offers TLS 1.2 to WinHTTP only when asked for it, so
+// every session asks explicitly.
+#include <winhttp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "platform/http.h"
+#include "platform/windows/comum_windows.h"
+
+using namespace http_detalhe;
+using Relogio = std::chrono::steady_clock;
+
+namespace {
+
+class AlcaInternet {
+ public:
+  explicit AlcaInternet(HINTERNET h = nullptr) : h_(h) {}
+  AlcaInternet(const AlcaInternet&) = delete;
+  AlcaInternet& operator=(const AlcaInternet&) = delete;
+  ~AlcaInternet() {
+    if (h_) WinHttpCloseHandle(h_);
+  }
+  HINTERNET get() const { return h_; }
+  explicit operator bool() const { return h_ != nullptr; }
+
+ private:
+  HINTERNET h_;
+};
+
+// WinHTTP's own error texts live in winhttp.dll, not in the system table.
+std::string textoDoErro(DWORD e) {
+  HMODULE m = GetModuleHandleW(L"winhttp.dll");
+  wchar_t* buf = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           m, e, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  std::string r;
+  if (n && buf) r = win::estreito(buf, n);
+  if (buf) LocalFree(buf);
+  while (!r.empty() && (r.back() == '\r' || r.back() == '\n' || r.back() == ' ' || r.back() == '.')) r.pop_back();
+  return r.empty() ? "erro " + std::to_string(e) : r;
+}
+
+Erro erroDe(DWORD e, const std::string& host, std::chrono::milliseconds limite) {
+  switch (e) {
+    case ERROR_WINHTTP_TIMEOUT: return erroTempo(host, limite);
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED: return erroNome(host);
+    case ERROR_WINHTTP_CANNOT_CONNECT: return erroConexao(host);
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+    case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+    case ERROR_WINHTTP_SECURE_INVALID_CERT:
+    case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+    case ERROR_WINHTTP_SECURE_FAILURE:
+    case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE: return erroSeguranca(host, textoDoErro(e));
+    default: return erroOutro(host, textoDoErro(e), static_cast<long>(e));
+  }
+}
+
+bool ehLoopback(const std::string& host) { return host == "127.0.0.1" || host == "localhost" || host == "::1"; }
+
+class ClienteWinHTTP : public ClienteHTTP {
+ public:
+  Resultado<RespostaHTTP> pedir(const PedidoHTTP& p) override {
+    if (auto v = validar(p); !v) return std::unexpected(v.error());
+    auto partes = *partirURL(p.url);
+    const std::string& host = partes.host;
+    const auto fim = Relogio::now() + p.limite;
+    auto falhou = [&](DWORD e) { return std::unexpected(erroDe(e, host, p.limite)); };
+    // Every blocking step gets only what is left of the time limit.
+    auto ajustar = [&](HINTERNET h) {
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(fim - Relogio::now()).count();
+      if (ms <= 0) return false;
+      int t = static_cast<int>(std::min<long long>(ms, 0x7fffffff));
+      return WinHttpSetTimeouts(h, t, t, t, t) != FALSE;
+    };
+
+    std::wstring agente;
+    std::wstring cabecalhos;
+    for (const auto& [nome, valor] : p.cabecalhos) {
+      if (_stricmp(nome.c_str(), "User-Agent") == 0) {
+        agente = win::largo(valor);
+        continue;
+      }
+      cabecalhos += win::largo(nome + ": " + valor + "\r\n");
+    }
+
+    // Loopback never goes through a proxy. Elsewhere the system's proxy
+    // settings (Windows 8.1 and later) or WinHTTP's own (Windows 7).
+    auto abrir = [&](DWORD acesso) {
+      return WinHttpOpen(agente.c_str(), acesso, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    };
+    HINTERNET s = abrir(ehLoopback(host) ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY);
+    if (!s && !ehLoopback(host)) s = abrir(WINHTTP_ACCESS_TYPE_DEFAULT_PROXY);
+    if (!s) return falhou(GetLastError());
+    AlcaInternet sessao(s);
+    if (partes.seguro) {
+      DWORD protocolos = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+      // Systems that do not know TLS 1.3 refuse the whole set: then 1.2 alone.
+      if (!WinHttpSetOption(sessao.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocolos, sizeof protocolos)) {
+        protocolos = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+        WinHttpSetOption(sessao.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocolos, sizeof protocolos);
+      }
+    }
+    DWORD semCookies = WINHTTP_DISABLE_COOKIES;
+    WinHttpSetOption(sessao.get(), WINHTTP_OPTION_DISABLE_FEATURE, &semCookies, sizeof semCookies);
+    if (!ajustar(sessao.get())) return std::unexpected(erroTempo(host, p.limite));
+
+    AlcaInternet conexao(WinHttpConnect(sessao.get(), win::largo(host).c_str(), static_cast<INTERNET_PORT>(partes.porta), 0));
+    if (!conexao) return falhou(GetLastError());
+    AlcaInternet pedido(WinHttpOpenRequest(conexao.get(), win::largo(p.metodo).c_str(), win::largo(partes.caminho).c_str(),
+                                           nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                           partes.seguro ? WINHTTP_FLAG_SECURE : 0));
+    if (!pedido) return falhou(GetLastError());
+
+    // A credential never follows a redirect; nothing goes from HTTPS to HTTP.
+    DWORD politica = temAutorizacao(p) ? WINHTTP_OPTION_REDIRECT_POLICY_NEVER
+                                       : WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
+    WinHttpSetOption(pedido.get(), WINHTTP_OPTION_REDIRECT_POLICY, &politica, sizeof politica);
+    DWORD maxRedir = 10;
+    WinHttpSetOption(pedido.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &maxRedir, sizeof maxRedir);
+
+    if (!cabecalhos.empty() &&
+        !WinHttpAddRequestHeaders(pedido.get(), cabecalhos.c_str(), static_cast<DWORD>(-1),
+                                  WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE))
+      return falhou(GetLastError());
+
+    if (p.corpo && p.corpo->size() > 0xFFFFFFF0u) return std::unexpected(erroOutro(host, "corpo grande demais"));
+    DWORD tamanho = p.corpo ? static_cast<DWORD>(p.corpo->size()) : 0;
+    LPVOID dados = p.corpo && !p.corpo->empty() ? const_cast<char*>(p.corpo->data()) : WINHTTP_NO_REQUEST_DATA;
+    if (!ajustar(pedido.get())) return std::unexpected(erroTempo(host, p.limite));
+    if (!WinHttpSendRequest(pedido.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, dados, tamanho, tamanho, 0))
+      return falhou(GetLastError());
+    if (!ajustar(pedido.get())) return std::unexpected(erroTempo(host, p.limite));
+    if (!WinHttpReceiveResponse(pedido.get(), nullptr)) return falhou(GetLastError());
+
+    RespostaHTTP resposta;
+    DWORD status = 0, tam = sizeof status;
+    if (!WinHttpQueryHeaders(pedido.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &tam, WINHTTP_NO_HEADER_INDEX))
+      return falhou(GetLastError());
+    resposta.status = static_cast<int>(status);
+
+    std::vector<char> buf(64 * 1024);
+    std::size_t recebidos = 0;
+    for (;;) {
+      if (!ajustar(pedido.get())) return std::unexpected(erroTempo(host, p.limite));
+      DWORD lidos = 0;
+      if (!WinHttpReadData(pedido.get(), buf.data(), static_cast<DWORD>(buf.size()), &lidos)) return falhou(GetLastError());
+      if (lidos == 0) break;
+      std::size_t cabe = p.teto - recebidos;
+      std::size_t usa = std::min<std::size_t>(lidos, cabe);
+      if (usa > 0) {
+        std::string_view pedaco(buf.data(), usa);
+        if (p.receber) {
+          if (!p.receber(pedaco)) return std::unexpected(erroRecebedor());
+        } else {
+          resposta.corpo.append(pedaco);
+        }
+        recebidos += usa;
+      }
+      if (lidos > cabe) {
+        resposta.cortada = true;
+        break;
+      }
+    }
+    return resposta;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<ClienteHTTP> clienteHTTP() {
+  static const std::shared_ptr<ClienteHTTP> c = std::make_shared<ClienteWinHTTP>();
+  return c;
+}
