@@ -28,9 +28,9 @@ namespace armazenamento {
 inline constexpr uint32_t controleConsultaPropriedade = 0x2D1400;
 
 // STORAGE_PROPERTY_ID values.
-inline constexpr uint32_t propriedadeDispositivo = 0;       // StorageDeviceProperty
-inline constexpr uint32_t propriedadePenalidadeBusca = 7;   // StorageDeviceSeekPenaltyProperty
-inline constexpr uint32_t propriedadeProtocolo = 50;        // StorageDeviceProtocolSpecificProperty
+inline constexpr uint32_t propriedadeDispositivo = 0;      // StorageDeviceProperty
+inline constexpr uint32_t propriedadePenalidadeBusca = 7;  // StorageDeviceSeekPenaltyProperty
+inline constexpr uint32_t propriedadeProtocolo = 50;       // StorageDeviceProtocolSpecificProperty
 // STORAGE_QUERY_TYPE: PropertyStandardQuery.
 inline constexpr uint32_t consultaPadrao = 0;
 
@@ -43,15 +43,15 @@ inline constexpr std::size_t tamanhoConsulta = 12;
 
 // STORAGE_PROTOCOL_SPECIFIC_DATA (ten 32-bit fields; those after the length
 // stay zero in a query).
-inline constexpr std::size_t protocoloTipoEm = 0;          // ProtocolType
-inline constexpr std::size_t protocoloTipoDadoEm = 4;      // DataType
-inline constexpr std::size_t protocoloPedidoEm = 8;        // ProtocolDataRequestValue
-inline constexpr std::size_t protocoloSubPedidoEm = 12;    // ProtocolDataRequestSubValue
-inline constexpr std::size_t protocoloDeslocamentoEm = 16; // ProtocolDataOffset
-inline constexpr std::size_t protocoloComprimentoEm = 20;  // ProtocolDataLength
+inline constexpr std::size_t protocoloTipoEm = 0;           // ProtocolType
+inline constexpr std::size_t protocoloTipoDadoEm = 4;       // DataType
+inline constexpr std::size_t protocoloPedidoEm = 8;         // ProtocolDataRequestValue
+inline constexpr std::size_t protocoloSubPedidoEm = 12;     // ProtocolDataRequestSubValue
+inline constexpr std::size_t protocoloDeslocamentoEm = 16;  // ProtocolDataOffset
+inline constexpr std::size_t protocoloComprimentoEm = 20;   // ProtocolDataLength
 inline constexpr std::size_t tamanhoDadosProtocolo = 40;
-inline constexpr uint32_t protocoloNVMe = 3;       // ProtocolTypeNvme
-inline constexpr uint32_t dadoPaginaDeLog = 2;     // NVMeDataTypeLogPage
+inline constexpr uint32_t protocoloNVMe = 3;    // ProtocolTypeNvme
+inline constexpr uint32_t dadoPaginaDeLog = 2;  // NVMeDataTypeLogPage
 
 // Replies. STORAGE_DEVICE_DESCRIPTOR: BusType at 28. DEVICE_SEEK_PENALTY_DESCRIPTOR:
 // IncursSeekPenalty at 8. STORAGE_PROTOCOL_DATA_DESCRIPTOR: Version, Size,

@@ -17,6 +17,7 @@ class ClienteHTTPTeste : public ::testing::Test {
  protected:
   std::mutex mu;
   std::vector<PedidoLocal> vistos;
+  std::atomic<bool> respondeuTarde{false};
   std::unique_ptr<ServidorHTTP> srv;
   std::shared_ptr<ClienteHTTP> cliente = clienteHTTP();
 
@@ -40,7 +41,10 @@ class ClienteHTTPTeste : public ::testing::Test {
         x.corpo = std::string(1000, 'm');
       } else if (p.caminho == "demora") {
         // Answers only long after any client's limit in these tests.
-        r.prazo(5s, [r] { r.enviar(RespostaLocal{}); });
+        r.prazo(30s, [this, r] {
+          respondeuTarde = true;
+          r.enviar(RespostaLocal{});
+        });
         return;
       } else if (p.caminho == "vai") {
         x.status = 302;
@@ -141,6 +145,8 @@ TEST_F(ClienteHTTPTeste, TempoEsgotadoEConexaoRecusada) {
   auto r = cliente->pedir(p);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().mensagem, "127.0.0.1 não respondeu a tempo (300 ms)");
+  // The client gave up by itself, it did not wait for the late answer.
+  EXPECT_FALSE(respondeuTarde.load());
 
   // Nothing listens on the port of a stopped server.
   auto outro = ServidorHTTP::iniciar(tratadorImediato([](const PedidoLocal&) { return RespostaLocal{}; }));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/erro.h"
+#include "platform/armazenamento.h"
 #include "platform/console.h"
 #include "platform/falhas.h"
 #include "platform/http.h"
@@ -22,6 +23,7 @@ struct Plataforma {
   std::shared_ptr<WMI> wmi;
   std::shared_ptr<Falhas> falhas;
   std::shared_ptr<ClienteHTTP> http;
+  std::shared_ptr<Armazenamento> armazenamento;
 };
 
 /// The facilities of the computer this build runs on. `maquina` names a

@@ -43,6 +43,9 @@ class Sistema {
   virtual std::optional<std::string> variavel(const std::string& nome) = 0;
   /// The computer's network name.
   virtual std::string nomeMaquina() = 0;
+  /// The Windows folder as the system gives it ("C:\Windows"); empty when
+  /// the call gives nothing.
+  virtual std::string pastaDoWindows() { return {}; }
 
   /// Whether the call that sets the thread execution state exists.
   virtual bool temEstadoExecucao() = 0;

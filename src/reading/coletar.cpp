@@ -3,6 +3,9 @@
 #include <chrono>
 #include <exception>
 
+#include "reading/discos.h"
+#include "reading/leituras.h"
+#include "reading/smart.h"
 #include "run/dialogo.h"
 
 const std::vector<PassoLeitura>& passosDeLeitura() {
@@ -15,7 +18,22 @@ const std::vector<PassoLeitura>& passosDeLeitura() {
   //   TRIM do SSD, Bateria, Temperatura, Antivírus, Rede Wi-Fi,
   //   Registro de erros do Windows, Calendário dos últimos 60 dias,
   //   Programas que abrem com o Windows, Drivers e dispositivos.
-  static const std::vector<PassoLeitura> passos{};
+  static const std::vector<PassoLeitura> passos{
+      {"Fabricante e modelo", lerComputador},
+      {"Windows", lerWindows},
+      {"Processador", lerCPU},
+      {"Memória", lerMemoria},
+      {"Placa-mãe e BIOS", lerPlaca},
+      {"Vídeo", lerVideo},
+      {"Discos e partições", lerDiscos},
+      {"Saúde dos discos (SMART)", lerSMART},
+      {"TRIM do SSD", lerTRIM},
+      {"Bateria", lerBateria},
+      {"Temperatura", lerTemperaturas},
+      {"Antivírus", lerAntivirus},
+      {"Rede Wi-Fi", lerWiFi},
+      {"Drivers e dispositivos", lerDispositivos},
+  };
   return passos;
 }
 

@@ -17,7 +17,10 @@
 #include "run/pastas.h"
 #include "run/quebra.h"
 #include "run/saida.h"
+#include "report/avaliacao.h"
+#include "report/laudo.h"
 #include "shop/atendimento.h"
+#include "shop/loja.h"
 
 namespace {
 
@@ -51,8 +54,11 @@ void rodarDiagnostico(const Plataforma& p) {
   registrarLiberarAcordado(manterAcordado(*p.sistema));
   LimpezasAoSair limpezas;
 
-  // 4–5. Shop and service call.
+  // 4. Shop.
   etapa("Loja");
+  Loja loja = confirmarLoja(PastasLoja{pastaDoPrograma(), pastaDocumentos()});
+
+  // 5. Service call.
   etapa("Atendimento");
   Atendimento atendimento;
   atendimento.Inicio = Tempo::agora();
@@ -78,14 +84,32 @@ void rodarDiagnostico(const Plataforma& p) {
   // 17. Cleanup (not in auto mode unless -limpar).
   etapa("Limpeza");
 
-  // 18–19. Report.
+  // 18–20. Evaluation, service-call folder, report.
   etapa("Laudo");
+  Avaliacao avaliacao = avaliar(ficha);
   titulo("LAUDO");
   auto [pasta, aviso] = pastaDoAtendimento(atendimento);
   if (!aviso.empty()) linhaCor(corAmarelo, "  %s", aviso);
+  auto laudo = salvarLaudo(pasta, ficha, avaliacao, loja, atendimento, pastaDoPrograma());
 
   // 22. Temperature clean-up now rather than at exit.
   limparTemperaturaAgora();
+
+  // 23.
+  if (!laudo) {
+    linhaCor(corVermelho, "  Não consegui salvar o laudo: %v", laudo.error());
+    esperarEnter("Aperte Enter para fechar.");
+    return;
+  }
+
+  // 24.
+  linhaCor(corVerde, "  Nota do computador: %s (%s)", num(avaliacao.Nota, 1), avaliacao.Classe);
+  linha("  %s", avaliacao.Resumo);
+  linha("  Salvo em: %s", *laudo);
+  if (!o.naoAbrir) {
+    (void)abrirNoNavegador(*laudo);
+    linha("  O laudo abriu no navegador: preencha o técnico e os valores e clique em \"Imprimir ou salvar em PDF\".");
+  }
 
   // 27.
   esperarEnter("\r\nAperte Enter para fechar.");

@@ -4,6 +4,7 @@
 
 #include "platform/host/host.h"
 #include "platform/plataforma.h"
+#include "platform/simulated/armazenamento_simulado.h"
 #include "platform/simulated/computador.h"
 
 std::string_view ativo_computador_padrao();
@@ -37,6 +38,7 @@ Resultado<Plataforma> plataformaDoComputador(const std::string& maquina, bool re
   p.wmi = *c;
   p.falhas = falhasDoHost();
   p.http = clienteHTTP();
+  p.armazenamento = armazenamentoSimulado(*c);
   return p;
 }
 

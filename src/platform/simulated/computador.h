@@ -105,6 +105,8 @@ class ComputadorSimulado : public WMI, public Sistema, public Programas {
   std::string pastaTemporaria() override;
   std::optional<std::string> variavel(const std::string& nome) override;
   std::string nomeMaquina() override;
+  // The computer's SystemRoot, as the system's own call would give it.
+  std::string pastaDoWindows() override;
   bool temEstadoExecucao() override;
   uint32_t estadoExecucao(uint32_t flags) override;
   StatusMemoria memoria() override;

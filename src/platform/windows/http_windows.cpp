@@ -1,6 +1,8 @@
 // The Windows HTTP client: WinHTTP, with the system's TLS and certificate
 // checks. Windows 7 SP1 offers TLS 1.2 to WinHTTP only when asked for it, so
 // every session asks explicitly.
+#include "platform/windows/comum_windows.h"
+
 #include <winhttp.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/http.h"
-#include "platform/windows/comum_windows.h"
 
 using namespace http_detalhe;
 using Relogio = std::chrono::steady_clock;
@@ -77,7 +78,11 @@ class ClienteWinHTTP : public ClienteHTTP {
       auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(fim - Relogio::now()).count();
       if (ms <= 0) return false;
       int t = static_cast<int>(std::min<long long>(ms, 0x7fffffff));
-      return WinHttpSetTimeouts(h, t, t, t, t) != FALSE;
+      if (!WinHttpSetTimeouts(h, t, t, t, t)) return false;
+      // The wait for the reply's header has a limit of its own (90 s by default).
+      DWORD d = static_cast<DWORD>(t);
+      WinHttpSetOption(h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &d, sizeof d);
+      return true;
     };
 
     std::wstring agente;

@@ -1,4 +1,5 @@
 #include "platform/plataforma.h"
+#include "platform/windows/armazenamento_windows.h"
 #include "platform/windows/comum_windows.h"
 
 // The real facilities; a simulated computer exists only on the host build.
@@ -10,6 +11,7 @@ Resultado<Plataforma> plataformaDoComputador(const std::string&, bool) {
   p.wmi = win::novoWMI();
   p.falhas = win::novasFalhas();
   p.http = clienteHTTP();
+  p.armazenamento = win::novoArmazenamento();
   return p;
 }
 

@@ -160,6 +160,11 @@ class SistemaWindows final : public Sistema {
     return {};
   }
 
+  std::string pastaDoWindows() override {
+    auto w = comBufferCrescente([](wchar_t* b, DWORD n) { return GetSystemWindowsDirectoryW(b, n); });
+    return w ? estreito(*w) : std::string();
+  }
+
   bool temEstadoExecucao() override { return estadoExecucaoFn() != nullptr; }
 
   uint32_t estadoExecucao(uint32_t flags) override {

@@ -1,0 +1,148 @@
+#include "platform/simulated/armazenamento_simulado.h"
+
+#include <algorithm>
+
+#include "base/formato.h"
+
+namespace az = armazenamento;
+
+namespace {
+
+// The Windows errors a driver gives, with the system's texts.
+constexpr long erroArquivoNaoEncontrado = 2;
+constexpr long erroNaoSuportado = 50;
+constexpr long erroParametro = 87;
+constexpr long erroBufferPequeno = 122;
+
+const char* textoDoErro(long codigo) {
+  switch (codigo) {
+    case erroArquivoNaoEncontrado:
+      return "O sistema não pode encontrar o arquivo especificado.";
+    case erroNaoSuportado:
+      return "Não há suporte para a solicitação.";
+    case erroParametro:
+      return "O parâmetro está incorreto.";
+    default:
+      return "A área de dados passada para uma chamada do sistema é muito pequena.";
+  }
+}
+
+// Size of the header every storage descriptor starts with (Version, Size).
+constexpr std::size_t cabecalhoDescritor = 8;
+// sizeof(STORAGE_DEVICE_DESCRIPTOR) and sizeof(DEVICE_SEEK_PENALTY_DESCRIPTOR).
+constexpr std::size_t tamanhoDescritorDispositivo = 40;
+constexpr std::size_t tamanhoDescritorPenalidade = 12;
+
+class DiscoSimuladoAberto final : public DiscoAberto {
+ public:
+  explicit DiscoSimuladoAberto(DiscoSimulado d) : d_(std::move(d)) {}
+
+  Resultado<std::vector<uint8_t>> consultaPropriedade(std::span<const uint8_t> consulta,
+                                                      std::size_t tamanhoResposta) override {
+    auto propriedade = az::le32(consulta, az::consultaPropriedadeEm);
+    auto tipo = az::le32(consulta, az::consultaTipoEm);
+    if (!propriedade || !tipo || *tipo != az::consultaPadrao) return recusa(erroParametro);
+    switch (*propriedade) {
+      case az::propriedadeDispositivo:
+        return descritorDispositivo(tamanhoResposta);
+      case az::propriedadePenalidadeBusca:
+        return descritorPenalidade(tamanhoResposta);
+      case az::propriedadeProtocolo:
+        return dadosProtocolo(consulta, tamanhoResposta);
+      default:
+        return recusa(erroNaoSuportado);
+    }
+  }
+
+  Resultado<uint64_t> tamanho() override {
+    if (!d_.tamanhoBytes)
+      return falha(formatar("não li o tamanho do disco %d: %s", d_.numero, textoDoErro(erroNaoSuportado)),
+                   erroNaoSuportado);
+    return *d_.tamanhoBytes;
+  }
+
+ private:
+  std::unexpected<Erro> recusa(long codigo) const {
+    return falha(formatar("o disco %d recusou a consulta: %s", d_.numero, textoDoErro(codigo)), codigo);
+  }
+
+  // What fits of a whole descriptor, as drivers fill a smaller buffer.
+  static std::vector<uint8_t> cortado(std::vector<uint8_t> r, std::size_t tamanhoResposta) {
+    r.resize(std::min(r.size(), tamanhoResposta));
+    return r;
+  }
+
+  Resultado<std::vector<uint8_t>> descritorDispositivo(std::size_t tamanhoResposta) const {
+    if (!d_.barramento) return recusa(erroNaoSuportado);
+    if (tamanhoResposta < cabecalhoDescritor) return recusa(erroBufferPequeno);
+    std::vector<uint8_t> r(tamanhoDescritorDispositivo, 0);
+    az::gravarLE32(r, 0, static_cast<uint32_t>(tamanhoDescritorDispositivo));
+    az::gravarLE32(r, 4, static_cast<uint32_t>(tamanhoDescritorDispositivo));
+    az::gravarLE32(r, az::descritorBarramentoEm, static_cast<uint32_t>(*d_.barramento));
+    return cortado(std::move(r), tamanhoResposta);
+  }
+
+  Resultado<std::vector<uint8_t>> descritorPenalidade(std::size_t tamanhoResposta) const {
+    if (!d_.penalidadeBusca) return recusa(erroNaoSuportado);
+    if (tamanhoResposta < cabecalhoDescritor) return recusa(erroBufferPequeno);
+    std::vector<uint8_t> r(tamanhoDescritorPenalidade, 0);
+    az::gravarLE32(r, 0, static_cast<uint32_t>(tamanhoDescritorPenalidade));
+    az::gravarLE32(r, 4, static_cast<uint32_t>(tamanhoDescritorPenalidade));
+    r[az::descritorPenalidadeEm] = *d_.penalidadeBusca ? 1 : 0;
+    return cortado(std::move(r), tamanhoResposta);
+  }
+
+  // Only the health log page of an NVMe drive is known here.
+  Resultado<std::vector<uint8_t>> dadosProtocolo(std::span<const uint8_t> consulta, std::size_t tamanhoResposta) const {
+    const std::size_t p = az::consultaParametrosEm;
+    if (consulta.size() < p + az::tamanhoDadosProtocolo) return recusa(erroParametro);
+    auto protocolo = az::le32(consulta, p + az::protocoloTipoEm);
+    auto dado = az::le32(consulta, p + az::protocoloTipoDadoEm);
+    auto pedido = az::le32(consulta, p + az::protocoloPedidoEm);
+    auto subPedido = az::le32(consulta, p + az::protocoloSubPedidoEm);
+    auto deslocamento = az::le32(consulta, p + az::protocoloDeslocamentoEm);
+    auto comprimento = az::le32(consulta, p + az::protocoloComprimentoEm);
+    if (*protocolo != az::protocoloNVMe || *dado != az::dadoPaginaDeLog || *deslocamento < az::tamanhoDadosProtocolo ||
+        *comprimento == 0)
+      return recusa(erroParametro);
+    if (*pedido != az::logSaudeNVMe || *subPedido != 0 || !d_.nvmeLog) return recusa(erroNaoSuportado);
+    const uint64_t precisa = uint64_t{p} + *deslocamento + *comprimento;
+    if (tamanhoResposta < precisa) return recusa(erroBufferPequeno);
+
+    const std::vector<uint8_t>& log = *d_.nvmeLog;
+    const std::size_t n = std::min<std::size_t>(log.size(), *comprimento);
+    std::vector<uint8_t> r(p + *deslocamento + n, 0);
+    const uint32_t descritor = static_cast<uint32_t>(az::descritorProtocoloEm + az::tamanhoDadosProtocolo);
+    az::gravarLE32(r, 0, descritor);
+    az::gravarLE32(r, 4, descritor);
+    std::copy_n(consulta.begin() + static_cast<std::ptrdiff_t>(p), az::tamanhoDadosProtocolo,
+                r.begin() + static_cast<std::ptrdiff_t>(az::descritorProtocoloEm));
+    az::gravarLE32(r, az::descritorProtocoloEm + az::protocoloComprimentoEm, static_cast<uint32_t>(n));
+    std::copy_n(log.begin(), n, r.begin() + static_cast<std::ptrdiff_t>(p + *deslocamento));
+    return r;
+  }
+
+  DiscoSimulado d_;
+};
+
+class ArmazenamentoSimulado final : public Armazenamento {
+ public:
+  explicit ArmazenamentoSimulado(std::shared_ptr<const ComputadorSimulado> c) : c_(std::move(c)) {}
+
+  Resultado<std::unique_ptr<DiscoAberto>> abrirDisco(int numero) override {
+    auto d = c_ ? c_->disco(numero) : std::nullopt;
+    if (!d)
+      return falha(formatar("não consegui abrir o disco %d: %s", numero, textoDoErro(erroArquivoNaoEncontrado)),
+                   erroArquivoNaoEncontrado);
+    return std::unique_ptr<DiscoAberto>(std::make_unique<DiscoSimuladoAberto>(std::move(*d)));
+  }
+
+ private:
+  std::shared_ptr<const ComputadorSimulado> c_;
+};
+
+}  // namespace
+
+std::shared_ptr<Armazenamento> armazenamentoSimulado(std::shared_ptr<const ComputadorSimulado> computador) {
+  return std::make_shared<ArmazenamentoSimulado>(std::move(computador));
+}

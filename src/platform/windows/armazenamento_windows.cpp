@@ -1,0 +1,110 @@
+#include "platform/windows/armazenamento_windows.h"
+
+// <windows.h> first: <winioctl.h> needs its types.
+#include "platform/windows/comum_windows.h"
+
+#include <winioctl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
+#include "base/formato.h"
+
+// The queries are built byte by byte in the portable layer; these are the
+// Windows structures they stand for, so a layout that drifts from the
+// system headers stops the build.
+namespace az = armazenamento;
+static_assert(IOCTL_STORAGE_QUERY_PROPERTY == az::controleConsultaPropriedade);
+static_assert(StorageDeviceProperty == az::propriedadeDispositivo);
+static_assert(StorageDeviceSeekPenaltyProperty == az::propriedadePenalidadeBusca);
+static_assert(StorageDeviceProtocolSpecificProperty == az::propriedadeProtocolo);
+static_assert(PropertyStandardQuery == az::consultaPadrao);
+static_assert(ProtocolTypeNvme == az::protocoloNVMe);
+static_assert(NVMeDataTypeLogPage == az::dadoPaginaDeLog);
+
+static_assert(sizeof(STORAGE_PROPERTY_QUERY) == az::tamanhoConsulta);
+static_assert(offsetof(STORAGE_PROPERTY_QUERY, PropertyId) == az::consultaPropriedadeEm);
+static_assert(offsetof(STORAGE_PROPERTY_QUERY, QueryType) == az::consultaTipoEm);
+static_assert(offsetof(STORAGE_PROPERTY_QUERY, AdditionalParameters) == az::consultaParametrosEm);
+
+static_assert(sizeof(STORAGE_PROTOCOL_SPECIFIC_DATA) == az::tamanhoDadosProtocolo);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolType) == az::protocoloTipoEm);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, DataType) == az::protocoloTipoDadoEm);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataRequestValue) == az::protocoloPedidoEm);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataRequestSubValue) == az::protocoloSubPedidoEm);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataOffset) == az::protocoloDeslocamentoEm);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataLength) == az::protocoloComprimentoEm);
+
+static_assert(offsetof(STORAGE_DEVICE_DESCRIPTOR, BusType) == az::descritorBarramentoEm);
+static_assert(sizeof(STORAGE_BUS_TYPE) == 4);
+static_assert(offsetof(DEVICE_SEEK_PENALTY_DESCRIPTOR, IncursSeekPenalty) == az::descritorPenalidadeEm);
+static_assert(offsetof(STORAGE_PROTOCOL_DATA_DESCRIPTOR, ProtocolSpecificData) == az::descritorProtocoloEm);
+static_assert(sizeof(STORAGE_PROTOCOL_DATA_DESCRIPTOR) == az::descritorProtocoloEm + az::tamanhoDadosProtocolo);
+static_assert(sizeof(GET_LENGTH_INFORMATION) == 8);
+
+namespace win {
+namespace {
+
+class DiscoWindows final : public DiscoAberto {
+ public:
+  DiscoWindows(int numero, HANDLE h) : numero_(numero), alca_(h) {}
+
+  Resultado<std::vector<uint8_t>> consultaPropriedade(std::span<const uint8_t> consulta,
+                                                      std::size_t tamanhoResposta) override {
+    constexpr std::size_t maximo = std::numeric_limits<DWORD>::max();
+    if (consulta.size() > maximo || tamanhoResposta > maximo)
+      return falha(formatar("o disco %d recusou a consulta: tamanho fora do limite", numero_));
+    // The system may read the input buffer as writable; give it a copy.
+    std::vector<uint8_t> entrada(consulta.begin(), consulta.end());
+    std::vector<uint8_t> resposta(tamanhoResposta, 0);
+    DWORD escritos = 0;
+    if (!DeviceIoControl(alca_.get(), IOCTL_STORAGE_QUERY_PROPERTY, entrada.empty() ? nullptr : entrada.data(),
+                         static_cast<DWORD>(entrada.size()), resposta.empty() ? nullptr : resposta.data(),
+                         static_cast<DWORD>(resposta.size()), &escritos, nullptr)) {
+      DWORD e = GetLastError();
+      return falha(formatar("o disco %d recusou a consulta: %s", numero_, causa(e)), static_cast<long>(e));
+    }
+    resposta.resize(std::min<std::size_t>(escritos, resposta.size()));
+    return resposta;
+  }
+
+  Resultado<uint64_t> tamanho() override {
+    GET_LENGTH_INFORMATION info{};
+    DWORD escritos = 0;
+    if (!DeviceIoControl(alca_.get(), IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &info, sizeof info, &escritos, nullptr)) {
+      DWORD e = GetLastError();
+      return falha(formatar("não li o tamanho do disco %d: %s", numero_, causa(e)), static_cast<long>(e));
+    }
+    if (escritos < sizeof info || info.Length.QuadPart < 0)
+      return falha(formatar("não li o tamanho do disco %d: resposta curta", numero_));
+    return static_cast<uint64_t>(info.Length.QuadPart);
+  }
+
+ private:
+  int numero_;
+  Alca alca_;
+};
+
+class ArmazenamentoWindows final : public Armazenamento {
+ public:
+  Resultado<std::unique_ptr<DiscoAberto>> abrirDisco(int numero) override {
+    if (numero < 0) return falha(formatar("não consegui abrir o disco %d: número inválido", numero));
+    std::wstring caminho = largo(formatar("\\\\.\\PhysicalDrive%d", numero));
+    HANDLE h = CreateFileW(caminho.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+      h = CreateFileW(caminho.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      DWORD e = GetLastError();
+      return falha(formatar("não consegui abrir o disco %d: %s", numero, causa(e)), static_cast<long>(e));
+    }
+    return std::unique_ptr<DiscoAberto>(std::make_unique<DiscoWindows>(numero, h));
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<Armazenamento> novoArmazenamento() { return std::make_shared<ArmazenamentoWindows>(); }
+
+}  // namespace win

@@ -1,0 +1,210 @@
+#include "report/laudo.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "base/arquivos.h"
+#include "base/config.h"
+#include "base/formato.h"
+#include "base/texto.h"
+#include "report/classificacao.h"
+#include "run/dialogo.h"
+
+// Embedded at build time from src/window/assets/icone.png.
+std::string_view ativo_laudo_icone();
+
+namespace {
+
+std::string base64(std::string_view dados) {
+  static constexpr char alfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string r;
+  r.reserve((dados.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  auto byte = [&](std::size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(dados[k])); };
+  for (; i + 3 <= dados.size(); i += 3) {
+    uint32_t v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+    for (int s = 18; s >= 0; s -= 6) r += alfabeto[(v >> s) & 63];
+  }
+  if (std::size_t resto = dados.size() - i; resto > 0) {
+    uint32_t v = byte(i) << 16 | (resto == 2 ? byte(i + 1) << 8 : 0);
+    r += alfabeto[(v >> 18) & 63];
+    r += alfabeto[(v >> 12) & 63];
+    r += resto == 2 ? alfabeto[(v >> 6) & 63] : '=';
+    r += '=';
+  }
+  return r;
+}
+
+// A URL query value: unreserved characters kept, blanks as "+", the rest %XX.
+std::string codificarConsulta(std::string_view s) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string r;
+  for (unsigned char c : s) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == '.' || c == '~') {
+      r += static_cast<char>(c);
+    } else if (c == ' ') {
+      r += '+';
+    } else {
+      r += '%';
+      r += hex[c >> 4];
+      r += hex[c & 15];
+    }
+  }
+  return r;
+}
+
+void linha(std::vector<LinhaFicha>& linhas, std::string rotulo, std::string valor) {
+  if (texto::aparar(valor).empty()) return;
+  linhas.emplace_back(std::move(rotulo), std::move(valor));
+}
+
+std::string textoMemoria(const MemoriaInfo& m) {
+  if (!(m.TotalGB > 0)) return "";
+  std::string r = num(m.TotalGB, 0) + " GB " + m.Tipo;
+  if (m.Velocidade >= 1) r += formatar(" %d MHz", m.Velocidade);
+  if (m.Slots > 0)
+    r += formatar(" · %d de %d encaixes usados", static_cast<int64_t>(m.Pentes.size()), m.Slots);
+  return r;
+}
+
+std::string textoDiscos(const Ficha& f) {
+  std::vector<std::string> linhas;
+  for (const auto& d : f.Discos) {
+    if (!d) continue;
+    std::string l = tipoDisco(d.get()) + " " + tamanhoGB(d->TamanhoGB);
+    if (d->Externo) l += " (externo/USB)";
+    linhas.push_back(l + " · " + d->Modelo);
+  }
+  return texto::juntar(linhas, "\n");
+}
+
+std::string textoBIOS(const PlacaInfo& p) {
+  std::string r = p.BIOS;
+  if (!p.BIOSData.ehZero()) {
+    auto c = p.BIOSData.campos();
+    r += formatar(" de %02d/%04d", c.mes, c.ano);
+  }
+  return texto::aparar(r);
+}
+
+std::string textoWindows(const WindowsInfo& w) {
+  return texto::aparar(w.Nome + " " + w.Bits + " (versão " + w.Build + ")");
+}
+
+}  // namespace
+
+std::string equipamento(const Ficha& f) {
+  std::string tipo = f.Computador.Notebook ? "Notebook" : "Desktop";
+  return texto::aparar(tipo + " " + f.Computador.Fabricante + " " + f.Computador.Modelo);
+}
+
+std::vector<LinhaFicha> montarFicha(const Ficha& f) {
+  std::vector<LinhaFicha> r;
+  linha(r, "Equipamento", equipamento(f));
+  linha(r, "Nº de série", f.Placa.Serie);
+  linha(r, "Processador", f.CPU.Nome);
+  linha(r, "Memória", textoMemoria(f.Memoria));
+  linha(r, "Discos", textoDiscos(f));
+  {
+    std::vector<std::string> nomes;
+    for (const auto& v : f.Videos) nomes.push_back(v.Nome);
+    linha(r, "Vídeo", texto::juntar(nomes, " + "));
+  }
+  linha(r, "Placa-mãe", texto::aparar(f.Placa.Fabricante + " " + f.Placa.Modelo));
+  if (f.Modelo) {
+    int dicas = 0;
+    for (const auto& d : f.Modelo->Dicas) {
+      if (dicas++ == 3) break;
+      linha(r, "Upgrade", d);
+    }
+    linha(r, "Fonte", f.Modelo->Fonte);
+  }
+  double soldada = f.Modelo && f.Modelo->SoldadaGB >= 0 ? static_cast<double>(f.Modelo->SoldadaGB)
+                                                         : f.Memoria.SoldadaGB;
+  if (soldada > 0) linha(r, "Memória soldada", num(soldada, 0) + " GB (não sai da placa)");
+  linha(r, "BIOS", textoBIOS(f.Placa));
+  linha(r, "Windows", textoWindows(f.Windows));
+  linha(r, "Wi-Fi", texto::juntar(f.WiFi, ", "));
+  linha(r, "Nome na rede", f.Computador.NomeMaquina);
+  return r;
+}
+
+std::string numeroWhatsApp(std::string_view telefone) {
+  std::string d = soDigitos(telefone);
+  if (d.size() <= 9) return "";
+  if (d.size() <= 11) return "55" + d;
+  return d;
+}
+
+std::string linkWhatsCliente(const Atendimento& at, const Loja& loja, const Avaliacao& a) {
+  std::string numero = numeroWhatsApp(at.Telefone);
+  if (numero.empty()) return "";
+  std::string msg = formatar(
+      "Olá! Aqui é da %s. O diagnóstico do seu computador ficou pronto: nota %s de 10 (%s). %s", loja.Nome,
+      num(a.Nota, 1), a.Classe, a.Resumo);
+  std::string base = linkConversa;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + "/" + numero + "?text=" + codificarConsulta(msg);
+}
+
+std::string nomeDoLaudo(const Tempo& inicio) { return "Laudo " + inicio.aaaammddHHhMM() + ".html"; }
+std::string nomeDosDados(const Tempo& inicio) { return "dados " + inicio.aaaammddHHhMM() + ".json"; }
+
+DadosLaudo montarDadosLaudo(const Ficha& f, const Avaliacao& a, const Loja& loja, const Atendimento& at,
+                            std::string logo) {
+  DadosLaudo d;
+  d.ID = std::to_string(at.Inicio.unixNanos());
+  d.Loja = loja;
+  d.Logo = std::move(logo);
+  d.At = at;
+  d.F = f;
+  d.A = a;
+  auto c = at.Inicio.campos();
+  d.Data = formatar("%02d/%02d/%04d", c.dia, c.mes, c.ano);
+  d.Hora = formatar("%02d:%02d", c.hora, c.minuto);
+  d.Versao = produtoVersao;
+  d.Programa = produtoNome;
+  d.Equipamento = equipamento(f);
+  d.Ficha = montarFicha(f);
+  d.WhatsLoja = numeroWhatsApp(loja.WhatsApp);
+  auto site = siteDaLoja(loja.Site);
+  d.SiteLoja = site.link;
+  d.SiteTexto = site.texto;
+  d.WhatsCliente = linkWhatsCliente(at, loja, a);
+  d.NotaTexto = num(a.Nota, 1);
+  d.NotaPct = 10 * a.Nota;
+  for (const auto& disco : f.Discos)
+    if (disco && !disco->Externo) d.Discos.push_back(disco);
+  d.Simulada = (f.Limpeza && f.Limpeza->Simulada) || (f.Otimizacao && f.Otimizacao->Simulada);
+  d.Favicon = "data:image/png;base64," + base64(ativo_laudo_icone());
+  return d;
+}
+
+Resultado<std::string> salvarLaudo(const std::string& pasta, const Ficha& f, const Avaliacao& a,
+                                   const Loja& loja, const Atendimento& at,
+                                   const std::string& pastaPrograma) {
+  auto dados = montarDadosLaudo(f, a, loja, at, logoDaLoja(pastaPrograma));
+  auto pagina = paginaDoLaudo(dados);
+  if (!pagina) return std::unexpected(pagina.error());
+
+  fs::path html = caminho(juntarCaminho(pasta, nomeDoLaudo(at.Inicio)));
+  if (auto ok = gravarAtomico(html, *pagina); !ok) return std::unexpected(ok.error());
+  std::error_code ec;
+  fs::permissions(html,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                  fs::perm_options::replace, ec);
+
+  // The data file only helps later visits: any failure here leaves the report saved.
+  try {
+    fs::path json = caminho(juntarCaminho(pasta, nomeDosDados(at.Inicio)));
+    if (gravarAtomico(json, dadosDoLaudo(at, f, a, Tempo::agora())))
+      fs::permissions(json,
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                          fs::perms::others_read,
+                      fs::perm_options::replace, ec);
+  } catch (const std::exception&) {
+  }
+  return textoDoCaminho(html);
+}

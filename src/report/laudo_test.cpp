@@ -1,0 +1,236 @@
+#include "report/laudo.h"
+
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "base/arquivos.h"
+#include "base/texto.h"
+#include "report/laudo_teste.h"
+
+namespace {
+
+std::string valorDe(const std::vector<LinhaFicha>& linhas, const std::string& rotulo) {
+  for (const auto& [r, v] : linhas)
+    if (r == rotulo) return v;
+  return "(sem linha)";
+}
+
+std::vector<std::string> rotulos(const std::vector<LinhaFicha>& linhas) {
+  std::vector<std::string> r;
+  for (const auto& l : linhas) r.push_back(l.first);
+  return r;
+}
+
+// A fresh folder per test, removed at the end.
+class PastaLaudo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    pasta = fs::temp_directory_path() / caminho("zr-laudo-" + std::to_string(rd()) + "-ção");
+    fs::create_directories(pasta);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(pasta, ec);
+  }
+  std::string texto(const std::string& nome) const { return textoDoCaminho(pasta / caminho(nome)); }
+  std::vector<std::string> arquivos() const {
+    std::vector<std::string> r;
+    for (const auto& e : fs::directory_iterator(pasta)) r.push_back(textoDoCaminho(e.path().filename()));
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+  fs::path pasta;
+};
+
+}  // namespace
+
+TEST(MontarFicha, LinhasNaOrdemEVazias) {
+  auto f = teste_laudo::ficha();
+  auto linhas = montarFicha(f);
+  std::vector<std::string> esperado = {"Equipamento", "Nº de série", "Processador", "Memória", "Discos", "Vídeo",
+                                       "Placa-mãe",   "BIOS",        "Windows",     "Wi-Fi",   "Nome na rede"};
+  EXPECT_EQ(rotulos(linhas), esperado);
+  EXPECT_EQ(valorDe(linhas, "Memória"), "16 GB DDR4 3200 MHz · 1 de 2 encaixes usados");
+  EXPECT_EQ(valorDe(linhas, "BIOS"), "1.20.0 de 03/2025");
+  EXPECT_EQ(valorDe(linhas, "Windows"), "Windows 11 Pro 64 bits (versão 22631)");
+
+  Ficha vazia;
+  vazia.Windows.Nome = "Windows 10 Home";
+  vazia.Windows.Bits = "64 bits";
+  vazia.Windows.Build = "19045";
+  auto poucas = montarFicha(vazia);
+  std::vector<std::string> so = {"Equipamento", "Windows"};
+  EXPECT_EQ(rotulos(poucas), so);
+  EXPECT_EQ(valorDe(poucas, "Equipamento"), "Desktop");
+  EXPECT_EQ(valorDe(poucas, "Windows"), "Windows 10 Home 64 bits (versão 19045)");
+}
+
+TEST(MontarFicha, DiscoExternoSoNaFichaNaoNosTestes) {
+  auto f = teste_laudo::ficha();
+  EXPECT_EQ(valorDe(montarFicha(f), "Discos"),
+            "SSD NVMe 512 GB · " + teste_laudo::modeloHostil + "\nHD 32 GB (externo/USB) · Pendrive <x>");
+  auto d = montarDadosLaudo(f, teste_laudo::avaliacao(), teste_laudo::loja(), teste_laudo::atendimento(), "");
+  ASSERT_EQ(d.Discos.size(), 1u);
+  EXPECT_FALSE(d.Discos[0]->Externo);
+}
+
+TEST(MontarFicha, MemoriaSemTipoSemVelocidadeSemEncaixes) {
+  Ficha f;
+  f.Memoria.TotalGB = 7.8;
+  EXPECT_EQ(valorDe(montarFicha(f), "Memória"), "8 GB ");
+  f.Memoria.TotalGB = 0;
+  f.Memoria.Tipo = "DDR4";
+  EXPECT_EQ(valorDe(montarFicha(f), "Memória"), "(sem linha)");
+}
+
+TEST(MontarFicha, BaseDeModelos) {
+  Ficha f;
+  f.Memoria.SoldadaGB = 4;
+  EXPECT_EQ(valorDe(montarFicha(f), "Memória soldada"), "4 GB (não sai da placa)");
+
+  auto m = std::make_shared<ModeloBase>();
+  m->Dicas = {"Dica um", "  ", "Dica três", "Dica quatro"};
+  m->Fonte = "https://fabricante.example/manual";
+  m->SoldadaGB = 8;
+  f.Modelo = m;
+  auto linhas = montarFicha(f);
+  std::vector<std::string> upgrades;
+  for (const auto& [r, v] : linhas)
+    if (r == "Upgrade") upgrades.push_back(v);
+  // The blank second tip takes its place among the first three.
+  EXPECT_EQ(upgrades, (std::vector<std::string>{"Dica um", "Dica três"}));
+  EXPECT_EQ(valorDe(linhas, "Fonte"), m->Fonte);
+  // The entry's figure wins over the reading, also when it says "none".
+  EXPECT_EQ(valorDe(linhas, "Memória soldada"), "8 GB (não sai da placa)");
+  m->SoldadaGB = 0;
+  EXPECT_EQ(valorDe(montarFicha(f), "Memória soldada"), "(sem linha)");
+  m->SoldadaGB = -1;
+  EXPECT_EQ(valorDe(montarFicha(f), "Memória soldada"), "4 GB (não sai da placa)");
+}
+
+TEST(LinkDoCliente, RegraDosDigitos) {
+  struct Caso {
+    const char* telefone;
+    const char* numero;
+  } casos[] = {
+      {"", ""},
+      {"98765-432", ""},                   // 9 digits
+      {"(11) 3333-4444", "551133334444"},  // 10
+      {"(11) 98765-4321", "5511987654321"},
+      {"+55 11 98765-4321", "5511987654321"},  // 13: as typed
+      {"351 912 345 678", "351912345678"},     // 12
+      {"tel ١٢٣٤٥٦٧٨٩٠", ""},                 // only ASCII digits count
+  };
+  for (auto c : casos) EXPECT_EQ(numeroWhatsApp(c.telefone), c.numero) << c.telefone;
+}
+
+TEST(LinkDoCliente, MensagemCodificada) {
+  Loja l;
+  l.Nome = "Byte & Cia";
+  Avaliacao a;
+  a.Nota = 7.4;
+  a.Classe = "Bom";
+  a.Resumo = "Tudo certo.";
+  Atendimento at;
+  at.Telefone = "(11) 98765-4321";
+  EXPECT_EQ(linkWhatsCliente(at, l, a),
+            "https://wa.me/5511987654321?text=Ol%C3%A1%21+Aqui+%C3%A9+da+Byte+%26+Cia.+O+diagn%C3%B3stico+do+seu+"
+            "computador+ficou+pronto%3A+nota+7%2C4+de+10+%28Bom%29.+Tudo+certo.");
+  at.Telefone = "9876-5432";
+  EXPECT_EQ(linkWhatsCliente(at, l, a), "");
+}
+
+TEST(DadosLaudo, CamposDoRegistro) {
+  auto f = teste_laudo::ficha();
+  auto at = teste_laudo::atendimento();
+  auto d = montarDadosLaudo(f, teste_laudo::avaliacao(), teste_laudo::loja(), at, "data:image/png;base64,AAAA");
+  EXPECT_EQ(d.ID, "1741953930123456789");
+  // The date and time are those of the zone the start carries (-03:00), not UTC.
+  EXPECT_EQ(d.Data, "14/03/2025");
+  EXPECT_EQ(d.Hora, "09:05");
+  EXPECT_EQ(d.Versao, "1.6.0");
+  EXPECT_EQ(d.Programa, "Zelk Raraduzida");
+  EXPECT_EQ(d.Equipamento, "Notebook Dell <Inc> Latitude 3420");
+  EXPECT_EQ(d.WhatsLoja, "551133334444");
+  EXPECT_EQ(d.SiteLoja, "https://www.loja-teste.com.br");
+  EXPECT_EQ(d.SiteTexto, "www.loja-teste.com.br");
+  EXPECT_TRUE(texto::comeca(d.WhatsCliente, "https://wa.me/5511987654321?text="));
+  EXPECT_EQ(d.NotaTexto, "7,4");
+  EXPECT_DOUBLE_EQ(d.NotaPct, 74);
+  EXPECT_FALSE(d.Simulada);
+  EXPECT_TRUE(texto::comeca(d.Favicon, "data:image/png;base64,iVBORw0KGgo"));
+  EXPECT_EQ(d.Logo, "data:image/png;base64,AAAA");
+
+  f.Otimizacao = std::make_shared<ResultadoOtimizacao>();
+  f.Otimizacao->Simulada = true;
+  EXPECT_TRUE(montarDadosLaudo(f, {}, {}, at, "").Simulada);
+}
+
+TEST(DadosLaudo, NomesDosArquivos) {
+  auto t = teste_laudo::inicio();
+  EXPECT_EQ(nomeDoLaudo(t), "Laudo 2025-03-14 09h05.html");
+  EXPECT_EQ(nomeDosDados(t), "dados 2025-03-14 09h05.json");
+}
+
+TEST_F(PastaLaudo, SalvaLaudoEDados) {
+  auto f = teste_laudo::ficha();
+  auto a = teste_laudo::avaliacao();
+  auto at = teste_laudo::atendimento();
+  auto r = salvarLaudo(textoDoCaminho(pasta), f, a, teste_laudo::loja(), at, textoDoCaminho(pasta / "sem-logo"));
+  ASSERT_TRUE(r) << r.error().mensagem;
+  EXPECT_EQ(*r, texto("Laudo 2025-03-14 09h05.html"));
+  EXPECT_EQ(arquivos(), (std::vector<std::string>{"Laudo 2025-03-14 09h05.html", "dados 2025-03-14 09h05.json"}));
+  auto html = lerArquivo(caminho(*r));
+  ASSERT_TRUE(html);
+  EXPECT_TRUE(texto::comeca(*html, "<!DOCTYPE html>"));
+  EXPECT_FALSE(texto::contem(*html, "class=\"logo\""));
+  auto dados = lerArquivo(pasta / caminho("dados 2025-03-14 09h05.json"));
+  ASSERT_TRUE(dados);
+  EXPECT_TRUE(texto::contem(*dados, "\"Versao\": \"1.6.0\""));
+}
+
+TEST_F(PastaLaudo, MesmoMinutoSubstitui) {
+  auto f = teste_laudo::ficha();
+  auto at = teste_laudo::atendimento();
+  auto a = teste_laudo::avaliacao();
+  ASSERT_TRUE(salvarLaudo(textoDoCaminho(pasta), f, a, teste_laudo::loja(), at, ""));
+  at.Inicio = teste_laudo::inicio(5, 59);
+  a.Resumo = "Resumo da segunda vez";
+  auto r = salvarLaudo(textoDoCaminho(pasta), f, a, teste_laudo::loja(), at, "");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(arquivos(), (std::vector<std::string>{"Laudo 2025-03-14 09h05.html", "dados 2025-03-14 09h05.json"}));
+  EXPECT_TRUE(texto::contem(*lerArquivo(caminho(*r)), "Resumo da segunda vez"));
+  EXPECT_TRUE(texto::contem(*lerArquivo(pasta / caminho("dados 2025-03-14 09h05.json")), "Resumo da segunda vez"));
+}
+
+TEST_F(PastaLaudo, LogoDaPastaDoPrograma) {
+  fs::create_directories(pasta / "programa");
+  ASSERT_TRUE(gravarAtomico(pasta / "programa" / "logo.png", std::string("\x89PNG\r\n\x1a\n", 8)));
+  fs::create_directories(pasta / "atendimento");
+  auto r = salvarLaudo(textoDoCaminho(pasta / "atendimento"), teste_laudo::ficha(), teste_laudo::avaliacao(),
+                       teste_laudo::loja(), teste_laudo::atendimento(), textoDoCaminho(pasta / "programa"));
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(texto::contem(*lerArquivo(caminho(*r)), "<img class=\"logo\" src=\"data:image/png;base64,iVBORw0KGgo=\""));
+}
+
+TEST_F(PastaLaudo, PastaQueNaoExisteEhErroSemArquivos) {
+  auto r = salvarLaudo(textoDoCaminho(pasta / "nao-existe"), teste_laudo::ficha(), teste_laudo::avaliacao(),
+                       teste_laudo::loja(), teste_laudo::atendimento(), "");
+  ASSERT_FALSE(r);
+  EXPECT_FALSE(r.error().mensagem.empty());
+  EXPECT_FALSE(fs::exists(pasta / "nao-existe"));
+}
+
+TEST_F(PastaLaudo, DadosQueNaoGravamNaoImpedemOLaudo) {
+  // A folder where the data file should go makes its write fail.
+  fs::create_directories(pasta / caminho("dados 2025-03-14 09h05.json") / "ocupado");
+  auto r = salvarLaudo(textoDoCaminho(pasta), teste_laudo::ficha(), teste_laudo::avaliacao(), teste_laudo::loja(),
+                       teste_laudo::atendimento(), "");
+  ASSERT_TRUE(r) << r.error().mensagem;
+  EXPECT_TRUE(fs::is_regular_file(caminho(*r)));
+  EXPECT_TRUE(fs::is_directory(pasta / caminho("dados 2025-03-14 09h05.json")));
+  // No temporary file is left behind.
+  EXPECT_EQ(arquivos(), (std::vector<std::string>{"Laudo 2025-03-14 09h05.html", "dados 2025-03-14 09h05.json"}));
+}

@@ -1,0 +1,10 @@
+// The keyboard and screen test as report sections.
+#pragma once
+
+#include <vector>
+
+#include "reading/ficha.h"
+#include "report/avaliacao.h"
+
+/// "Teclado" then "Tela", each only when that part was tested.
+std::vector<Parte> partesPecas(const Ficha& f);

@@ -1,0 +1,97 @@
+#include "shop/codigo_loja.h"
+
+#include <fstream>
+#include <random>
+#include <system_error>
+
+#include "base/arquivos.h"
+#include "base/formato.h"
+#include "base/texto.h"
+
+namespace {
+
+std::string arquivoEm(const std::string& pasta) { return juntarCaminho(pasta, arquivoCodigoLoja); }
+
+// Like gravarAtomico, but the temporary file is made private to its owner
+// before the code goes into it (where the file system keeps permissions).
+Falha gravarSecreto(const fs::path& p, std::string_view conteudo) {
+  std::random_device rd;
+  auto tmp = p;
+  tmp += caminho(formatar(".tmp-%08x", static_cast<unsigned>(rd())));
+  std::error_code ec;
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) return falha(formatar("não consegui criar %s", textoDoCaminho(tmp)));
+  }
+  fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    f.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
+    f.flush();
+    if (!f) {
+      f.close();
+      fs::remove(tmp, ec);
+      return falha(formatar("não consegui gravar %s", textoDoCaminho(p)));
+    }
+  }
+  fs::rename(tmp, p, ec);
+  if (ec) {
+    std::error_code ec2;
+    fs::remove(tmp, ec2);
+    return falha(formatar("não consegui gravar %s: %s", textoDoCaminho(p), ec.message()), ec.value());
+  }
+  return {};
+}
+
+Falha apagar(const std::string& arquivo) {
+  std::error_code ec;
+  auto p = caminho(arquivo);
+  if (!fs::exists(fs::symlink_status(p, ec))) return {};
+  if (!fs::remove(p, ec) || ec) return falha(formatar("não consegui apagar %s", arquivo), ec.value());
+  return {};
+}
+
+}  // namespace
+
+bool codigoValido(std::string_view codigo) {
+  if (codigo.empty() || codigo.size() > 256) return false;
+  for (unsigned char c : codigo)
+    if (c < 0x21 || c > 0x7e) return false;
+  return true;
+}
+
+MudancaCodigo mudancaDoCodigo(std::string_view resposta) {
+  std::string r = texto::aparar(resposta);
+  if (r.empty()) return MudancaCodigo::manter;
+  if (r == "-") return MudancaCodigo::apagar;
+  return MudancaCodigo::trocar;
+}
+
+std::string lerCodigoLoja(const PastasLoja& p) {
+  for (const auto& pasta : {p.programa, p.reserva()}) {
+    auto bruto = lerArquivo(caminho(arquivoEm(pasta)), 4096);
+    if (!bruto) continue;
+    std::string c = texto::aparar(*bruto);
+    if (codigoValido(c)) return c;
+  }
+  return {};
+}
+
+Falha guardarCodigoLoja(const PastasLoja& p, std::string_view codigo) {
+  if (!codigoValido(codigo)) return falha("código de acesso inválido");
+  if (gravarSecreto(caminho(arquivoEm(p.programa)), codigo)) {
+    // One copy only: a fallback from a time the stick was protected goes away.
+    (void)apagar(arquivoEm(p.reserva()));
+    return {};
+  }
+  std::error_code ec;
+  fs::create_directories(caminho(p.reserva()), ec);
+  return gravarSecreto(caminho(arquivoEm(p.reserva())), codigo);
+}
+
+Falha apagarCodigoLoja(const PastasLoja& p) {
+  auto a = apagar(arquivoEm(p.programa));
+  auto b = apagar(arquivoEm(p.reserva()));
+  if (!a) return a;
+  return b;
+}

@@ -1,0 +1,233 @@
+#include "shop/loja.h"
+
+#include <array>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "base/arquivos.h"
+#include "base/json.h"
+#include "base/texto.h"
+#include "run/dialogo.h"
+#include "shop/codigo_loja.h"
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr const char* arquivoLoja = "loja.json";
+constexpr std::size_t logoMaximo = 3u << 20;  // 3 MiB
+
+std::optional<Loja> lerLoja(const std::string& arquivo) {
+  auto bruto = lerArquivo(caminho(arquivo), 1u << 20);
+  if (!bruto) return std::nullopt;
+  auto j = jsonLer(*bruto);
+  if (!j || !j->is_object()) return std::nullopt;
+  Loja l;
+  jsonCampo(*j, "nome", l.Nome);
+  jsonCampo(*j, "whatsapp", l.WhatsApp);
+  jsonCampo(*j, "telefone2", l.Telefone2);
+  jsonCampo(*j, "site", l.Site);
+  jsonCampo(*j, "email", l.Email);
+  jsonCampo(*j, "endereco", l.Endereco);
+  jsonCampo(*j, "cidade", l.Cidade);
+  if (texto::aparar(l.Nome).empty()) return std::nullopt;
+  return l;
+}
+
+std::string base64(std::string_view dados) {
+  static constexpr char alfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string r;
+  r.reserve((dados.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= dados.size(); i += 3) {
+    uint32_t v = (uint32_t(uint8_t(dados[i])) << 16) | (uint32_t(uint8_t(dados[i + 1])) << 8) | uint8_t(dados[i + 2]);
+    r += alfabeto[(v >> 18) & 63];
+    r += alfabeto[(v >> 12) & 63];
+    r += alfabeto[(v >> 6) & 63];
+    r += alfabeto[v & 63];
+  }
+  if (std::size_t resto = dados.size() - i; resto > 0) {
+    uint32_t v = uint32_t(uint8_t(dados[i])) << 16;
+    if (resto == 2) v |= uint32_t(uint8_t(dados[i + 1])) << 8;
+    r += alfabeto[(v >> 18) & 63];
+    r += alfabeto[(v >> 12) & 63];
+    r += resto == 2 ? alfabeto[(v >> 6) & 63] : '=';
+    r += '=';
+  }
+  return r;
+}
+
+bool comecaSemCaixa(std::string_view s, std::string_view prefixo) {
+  return s.size() >= prefixo.size() && texto::minusculas(s.substr(0, prefixo.size())) == prefixo;
+}
+
+// The access-code field: it never carries the code itself, only whether one is kept.
+Campo campoDoCodigo(bool guardado) {
+  Campo c;
+  c.Nome = "codigo";
+  c.Tipo = "senha";
+  if (guardado) {
+    c.Rotulo = "Código de acesso da Zelk (já guardado: vazio mantém, - apaga)";
+    c.Dica = "guardado";
+  } else {
+    c.Rotulo = "Código de acesso da Zelk (CRM, opcional)";
+    c.Dica = "só se a loja usa o CRM da Zelk";
+  }
+  return c;
+}
+
+Campo campo(std::string nome, std::string rotulo, std::string valor, std::string dica, std::string tipo = "",
+            bool largo = false, bool obrig = false) {
+  Campo c;
+  c.Nome = std::move(nome);
+  c.Rotulo = std::move(rotulo);
+  c.Valor = std::move(valor);
+  c.Dica = std::move(dica);
+  c.Tipo = std::move(tipo);
+  c.Largo = largo;
+  c.Obrig = obrig;
+  return c;
+}
+
+void mudarCodigo(const PastasLoja& p, const std::string& resposta) {
+  switch (mudancaDoCodigo(resposta)) {
+    case MudancaCodigo::manter: return;
+    case MudancaCodigo::apagar:
+      if (auto r = apagarCodigoLoja(p); !r) linhaCor(corAmarelo, "  Não consegui apagar o código de acesso (%v).", r.error());
+      return;
+    case MudancaCodigo::trocar:
+      if (!codigoValido(resposta)) {
+        linhaCor(corAmarelo, "  Código de acesso não guardado: use só letras, números e sinais, sem espaços.");
+        return;
+      }
+      if (auto r = guardarCodigoLoja(p, resposta); !r)
+        linhaCor(corAmarelo, "  Não consegui guardar o código de acesso (%v).", r.error());
+      return;
+  }
+}
+
+}  // namespace
+
+std::string PastasLoja::reserva() const { return juntarCaminho(documentos, "Zelk Raraduzida"); }
+
+std::string caminhoLoja(const PastasLoja& p) { return juntarCaminho(p.programa, arquivoLoja); }
+
+LojaCarregada carregarLoja(const PastasLoja& p) {
+  for (const auto& arquivo : {caminhoLoja(p), juntarCaminho(p.reserva(), arquivoLoja)})
+    if (auto l = lerLoja(arquivo)) return {*l, true};
+  return {};
+}
+
+std::string lojaJSON(const Loja& l) {
+  json j = json::object();
+  j["nome"] = l.Nome;
+  j["whatsapp"] = l.WhatsApp;
+  if (!l.Telefone2.empty()) j["telefone2"] = l.Telefone2;
+  if (!l.Site.empty()) j["site"] = l.Site;
+  j["email"] = l.Email;
+  j["endereco"] = l.Endereco;
+  j["cidade"] = l.Cidade;
+  return jsonTexto(j, 2);
+}
+
+Falha salvarLoja(const PastasLoja& p, const Loja& l) {
+  std::string conteudo = lojaJSON(l);
+  if (gravarAtomico(caminho(caminhoLoja(p)), conteudo)) return {};
+  std::error_code ec;
+  fs::create_directories(caminho(p.reserva()), ec);
+  return gravarAtomico(caminho(juntarCaminho(p.reserva(), arquivoLoja)), conteudo);
+}
+
+Loja perguntarLoja(const PastasLoja& p, bool primeiraVez, const Loja& atual) {
+  std::string txt = "Saem no topo de todo laudo. Ficam guardados no pendrive (loja.json).";
+  if (primeiraVez) txt = "Primeira vez neste pendrive. " + txt;
+  std::vector<Campo> campos = {
+      campo("nome", "Nome da loja", atual.Nome, "ex.: Info Center Assistência", "", true, true),
+      campo("whatsapp", "Telefone / WhatsApp", atual.WhatsApp, "(21) 99999-0000", "tel"),
+      campo("telefone2", "Outro telefone", atual.Telefone2, "(21) 3333-0000", "tel"),
+      campo("email", "E-mail", atual.Email, "", "email"),
+      campo("site", "Site", atual.Site, "ex.: www.infocenterassistencia.com.br"),
+      campo("endereco", "Endereço", atual.Endereco, "rua, número, bairro"),
+      campo("cidade", "Cidade/UF", atual.Cidade, "ex.: Rio de Janeiro/RJ"),
+      campoDoCodigo(!lerCodigoLoja(p).empty()),
+  };
+  auto r = formulario("Dados da loja", txt, campos, "Salvar");
+  Loja l;
+  l.Nome = texto::aparar(r["nome"]);
+  l.WhatsApp = texto::aparar(r["whatsapp"]);
+  l.Telefone2 = texto::aparar(r["telefone2"]);
+  l.Email = texto::aparar(r["email"]);
+  l.Site = texto::aparar(r["site"]);
+  l.Endereco = texto::aparar(r["endereco"]);
+  l.Cidade = texto::aparar(r["cidade"]);
+  if (l.Nome.empty()) l.Nome = nomeLojaPadrao;
+  if (auto s = salvarLoja(p, l); !s)
+    linhaCor(corAmarelo, "  Não consegui salvar os dados da loja (%v). Vão valer só desta vez.", s.error());
+  mudarCodigo(p, texto::aparar(r["codigo"]));
+  return l;
+}
+
+Loja confirmarLoja(const PastasLoja& p) {
+  auto j = janelaAberta();
+  auto [loja, achou] = carregarLoja(p);
+  if (achou) {
+    if (j) j->setLoja(loja.Nome);
+    std::vector<Opcao> opcoes = {
+        {"seguir", "Continuar com " + loja.Nome, "", false},
+        {"mudar", "Mudar os dados da loja", "nome, WhatsApp, e-mail, endereço", false},
+    };
+    if (escolher("Loja", "Os laudos saem com o nome e os contatos de " + loja.Nome + ".", opcoes, "seguir") == "mudar")
+      loja = perguntarLoja(p, false, loja);
+  } else {
+    loja = perguntarLoja(p, true, Loja{});
+  }
+  if (j) j->setLoja(loja.Nome);
+  return loja;
+}
+
+std::string logoDaLoja(const std::string& pastaPrograma) {
+  static constexpr std::array<const char*, 5> nomes = {"logo.png", "logo.jpg", "logo.jpeg", "logo.webp", "logo.svg"};
+  for (const char* nome : nomes) {
+    auto arq = caminho(juntarCaminho(pastaPrograma, nome));
+    std::error_code ec;
+    auto tam = fs::file_size(arq, ec);
+    if (ec || tam == 0 || tam > logoMaximo) continue;
+    auto dados = lerArquivo(arq, logoMaximo);
+    if (!dados || dados->empty()) continue;
+    std::string ext = texto::minusculas(textoDoCaminho(arq.extension()));
+    std::string tipo = "image/png";
+    if (ext == ".jpg" || ext == ".jpeg") tipo = "image/jpeg";
+    else if (ext == ".svg") tipo = "image/svg+xml";
+    else if (ext == ".webp") tipo = "image/webp";
+    return "data:" + tipo + ";base64," + base64(*dados);
+  }
+  return {};
+}
+
+SiteLoja siteDaLoja(std::string_view site) {
+  std::string t = texto::aparar(site);
+  if (t.empty() || t.find_first_of(" \t\"'<>") != std::string::npos) return {};
+  // Control characters and other white space (a line break inside) cannot be part of an address either.
+  for (unsigned char c : t)
+    if (c < 0x20 || c == 0x7f) return {};
+  for (const auto& letra : texto::letras(t))
+    if (letra.size() > 1 && texto::aparar(letra).empty()) return {};
+  std::string_view s(t);
+  if (comecaSemCaixa(s, "https://")) s.remove_prefix(8);
+  if (comecaSemCaixa(s, "http://")) s.remove_prefix(7);
+  while (!s.empty() && s.back() == '/') s.remove_suffix(1);
+  std::string_view host = s.substr(0, s.find_first_of("/?#"));
+  if (host.empty() || host.find('.') == std::string_view::npos || host.front() == '.' || host.back() == '.') return {};
+  SiteLoja r;
+  r.texto = std::string(s);
+  r.link = (comecaSemCaixa(t, "http://") ? "http://" : "https://") + r.texto;
+  return r;
+}
+
+std::string soDigitos(std::string_view s) {
+  std::string r;
+  for (char c : s)
+    if (c >= '0' && c <= '9') r += c;
+  return r;
+}
