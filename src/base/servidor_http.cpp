@@ -310,11 +310,20 @@ asio::awaitable<void> ServidorHTTP::Impl::sessao(std::shared_ptr<beast::tcp_stre
         });
       };
     }
+    // When the request is over nothing may call back into this session, and
+    // callbacks that hold their own RetornoLocal must not keep it alive.
     struct Desarmar {
       RetornoLocal::Estado* e;
       ~Desarmar() {
+        std::function<void()> v, s;
         std::lock_guard t(e->mu);
+        e->encerrado = true;
         e->acordar = nullptr;
+        v = std::move(e->aoVencer);
+        s = std::move(e->aoSair);
+        e->aoVencer = nullptr;
+        e->aoSair = nullptr;
+        e->temPrazo = false;
       }
     } desarmar{estado.get()};
 
@@ -340,7 +349,7 @@ asio::awaitable<void> ServidorHTTP::Impl::sessao(std::shared_ptr<beast::tcp_stre
         relogio->expires_at(Relogio::time_point::min());
       });
     };
-    vigiar();
+    bool vigiando = false;
 
     RespostaLocal resposta;
     bool saiu = false;
@@ -382,12 +391,16 @@ asio::awaitable<void> ServidorHTTP::Impl::sessao(std::shared_ptr<beast::tcp_stre
         saiu = true;
         break;
       }
+      if (!vigiando) {
+        vigiando = true;
+        vigiar();
+      }
       relogio->expires_at(ate);
       co_await relogio->async_wait(semErro);
     }
     // The watcher's read must end before the buffer is used again.
     vigia->parar = true;
-    if (!vigia->fim) {
+    if (vigiando && !vigia->fim) {
       beast::error_code e;
       fluxo.socket().cancel(e);
       while (!vigia->fim) {

@@ -8,9 +8,9 @@
 // outside input, with the bounded little-endian reads. The simulated
 // computer decodes the same bytes to answer, so a wrong query fails there too.
 //
-// Raw unbuffered reads of a drive and the write-through, delete-on-close
-// test file of the disk tests belong to this facility as well; they join it
-// with those tests.
+// The disk speed test's write-through, delete-on-close file (arquivo_teste.h)
+// and the free-space query belong to this facility too. Raw unbuffered
+// reads of a drive join it with the surface scan.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +18,11 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/erro.h"
+#include "platform/arquivo_teste.h"
 
 namespace armazenamento {
 
@@ -112,4 +114,17 @@ class Armazenamento {
   /// no access rights at all, which still allows property queries without
   /// administrator rights. Thread-safe.
   virtual Resultado<std::unique_ptr<DiscoAberto>> abrirDisco(int numero) = 0;
+
+  /// Creates the test file `nomeArquivoTeste` in `pasta` (a Windows path on
+  /// a drive letter, "C:\\" or a folder): read and write, not shared,
+  /// replacing any file of that name, write-through and unbuffered, hidden
+  /// and temporary, removed when it is closed.
+  virtual Resultado<std::unique_ptr<ArquivoTeste>> criarArquivoTeste(const std::string& pasta) = 0;
+
+  /// Free bytes available to this user on the volume whose root is `raiz`
+  /// ("C:\\"); nothing when the system call fails.
+  virtual std::optional<uint64_t> bytesLivres(const std::string& raiz) = 0;
+
+  /// The system's temporary folder, as a Windows path.
+  virtual std::string pastaTemporaria() = 0;
 };

@@ -89,7 +89,7 @@ bool temAutorizacao(const PedidoHTTP& p) {
 Erro erroTempo(const std::string& host, std::chrono::milliseconds limite) {
   auto ms = limite.count();
   std::string quanto = ms % 1000 == 0 ? formatar("%d s", ms / 1000) : formatar("%d ms", ms);
-  return Erro(formatar("%s não respondeu a tempo (%s)", host, quanto));
+  return Erro(formatar("%s não respondeu em %s", host, quanto));
 }
 
 Erro erroNome(const std::string& host) { return Erro(formatar("não achei o endereço %s (confira a internet)", host)); }

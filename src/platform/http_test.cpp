@@ -144,7 +144,7 @@ TEST_F(ClienteHTTPTeste, TempoEsgotadoEConexaoRecusada) {
   p.limite = 300ms;
   auto r = cliente->pedir(p);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().mensagem, "127.0.0.1 não respondeu a tempo (300 ms)");
+  EXPECT_EQ(r.error().mensagem, "127.0.0.1 não respondeu em 300 ms");
   // The client gave up by itself, it did not wait for the late answer.
   EXPECT_FALSE(respondeuTarde.load());
 

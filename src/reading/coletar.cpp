@@ -4,6 +4,9 @@
 #include <exception>
 
 #include "reading/discos.h"
+#include "reading/eventos.h"
+#include "reading/ler_chipset.h"
+#include "reading/historico.h"
 #include "reading/leituras.h"
 #include "reading/smart.h"
 #include "run/dialogo.h"
@@ -24,6 +27,7 @@ const std::vector<PassoLeitura>& passosDeLeitura() {
       {"Processador", lerCPU},
       {"Memória", lerMemoria},
       {"Placa-mãe e BIOS", lerPlaca},
+      {"Chipset", lerChipset},
       {"Vídeo", lerVideo},
       {"Discos e partições", lerDiscos},
       {"Saúde dos discos (SMART)", lerSMART},
@@ -32,6 +36,8 @@ const std::vector<PassoLeitura>& passosDeLeitura() {
       {"Temperatura", lerTemperaturas},
       {"Antivírus", lerAntivirus},
       {"Rede Wi-Fi", lerWiFi},
+      {"Registro de erros do Windows", lerEventos},
+      {"Calendário dos últimos 60 dias", lerHistorico},
       {"Drivers e dispositivos", lerDispositivos},
   };
   return passos;

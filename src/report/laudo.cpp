@@ -8,6 +8,8 @@
 #include "base/config.h"
 #include "base/formato.h"
 #include "base/texto.h"
+#include "knowledge/chipset.h"
+#include "reading/historico.h"
 #include "report/classificacao.h"
 #include "run/dialogo.h"
 
@@ -113,6 +115,7 @@ std::vector<LinhaFicha> montarFicha(const Ficha& f) {
     linha(r, "Vídeo", texto::juntar(nomes, " + "));
   }
   linha(r, "Placa-mãe", texto::aparar(f.Placa.Fabricante + " " + f.Placa.Modelo));
+  if (f.Chipset) linha(r, "Chipset", descChipset(*f.Chipset));
   if (f.Modelo) {
     int dicas = 0;
     for (const auto& d : f.Modelo->Dicas) {
@@ -179,6 +182,7 @@ DadosLaudo montarDadosLaudo(const Ficha& f, const Avaliacao& a, const Loja& loja
     if (disco && !disco->Externo) d.Discos.push_back(disco);
   d.Simulada = (f.Limpeza && f.Limpeza->Simulada) || (f.Otimizacao && f.Otimizacao->Simulada);
   d.Favicon = "data:image/png;base64," + base64(ativo_laudo_icone());
+  d.Calendario = calendarioHTML(f.Historico.get(), Tempo::agora());
   return d;
 }
 

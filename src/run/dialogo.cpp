@@ -130,6 +130,8 @@ void iniciarConsole() {
   if (e.console) e.console->sondar(e.saidaConsole, e.entradaConsole);
 }
 
+bool saidaEhConsole() { return estado().saidaConsole; }
+
 void abrirConsole() {
   auto& e = estado();
   if (e.console && e.console->criar()) novoLeitor();

@@ -28,6 +28,9 @@ void definirJanela(std::shared_ptr<Janela> j);  // nullptr forgets it
 std::shared_ptr<Janela> janelaAberta();          // nullptr when none
 
 void iniciarConsole();
+// Whether standard output is an interactive console (as last probed); a
+// line rewritten in place only makes sense there.
+bool saidaEhConsole();
 void abrirConsole();
 void tituloJanela(const std::string& titulo);
 

@@ -7,6 +7,7 @@
 #include "base/config.h"
 #include "base/linha_comando.h"
 #include "base/texto.h"
+#include "knowledge/chipset_linha.h"
 #include "platform/plataforma.h"
 #include "reading/coletar.h"
 #include "reading/ficha.h"
@@ -70,6 +71,9 @@ void rodarDiagnostico(const Plataforma& p) {
   if (o.semTemperatura) sensores = "não usados (-sem-temperatura)";
   Ficha ficha = coletar(p);
   ficha.Sensores = sensores;
+
+  // 8.
+  mostrarChipset(ficha);
 
   // 10–14. Tests.
   etapa("Testes");

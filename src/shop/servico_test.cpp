@@ -169,7 +169,7 @@ TEST_F(ServicoTeste, LimitesDoChamador) {
   c.limite = 300ms;
   r = chamarServico(servico, c);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().mensagem, "127.0.0.1 não respondeu a tempo (300 ms)");
+  EXPECT_EQ(r.error().mensagem, "127.0.0.1 não respondeu em 300 ms");
   EXPECT_EQ(r.error().mensagem.find(segredo), std::string::npos);
 
   // An unscripted route is a 404 reply.

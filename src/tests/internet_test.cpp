@@ -192,25 +192,22 @@ TEST(TestarInternet, DownloadQueNaoMedeMantemAResposta) {
   }
 }
 
-TEST(TestarInternet, CorpoCurtoContaSoOQueChegou) {
-  {
-    SCOPED_TRACE("resposta menor que o pedido");
-    ServicoFalso f({em(5ms), em(5ms), em(5ms), em(2s, 10'000'000)});
-    TesteInternet t = testarInternet(*clienteHTTP(), f.opcoes());
-    EXPECT_DOUBLE_EQ(t.DownMbps, 40);
-    EXPECT_EQ(t.Erro, "");
-  }
-  {
-    SCOPED_TRACE("conexão que cai no meio do corpo");
-    ServicoFalso f({em(5ms), em(5ms), em(5ms), em(2s)});
-    CorteNoMeio corte(*clienteHTTP(), f.servidor());
-    TesteInternet t = testarInternet(corte, f.opcoes());
-    ASSERT_GT(corte.recebidos, 0u);
-    ASSERT_LT(corte.recebidos, 25'000'000u);
-    EXPECT_TRUE(t.Conectado);
-    EXPECT_EQ(t.Erro, "");
-    EXPECT_DOUBLE_EQ(t.DownMbps, static_cast<double>(corte.recebidos) * 8 / 1e6 / 2);
-  }
+TEST(TestarInternet, CorpoMenorQueOPedidoContaSoOQueChegou) {
+  ServicoFalso f({em(5ms), em(5ms), em(5ms), em(2s, 10'000'000)});
+  TesteInternet t = testarInternet(*clienteHTTP(), f.opcoes());
+  EXPECT_DOUBLE_EQ(t.DownMbps, 40);
+  EXPECT_EQ(t.Erro, "");
+}
+
+TEST(TestarInternet, ConexaoQueCaiNoMeioDoCorpoContaSoOQueChegou) {
+  ServicoFalso f({em(5ms), em(5ms), em(5ms), em(2s)});
+  CorteNoMeio corte(*clienteHTTP(), f.servidor());
+  TesteInternet t = testarInternet(corte, f.opcoes());
+  ASSERT_GT(corte.recebidos, 0u);
+  ASSERT_LT(corte.recebidos, 25'000'000u);
+  EXPECT_TRUE(t.Conectado);
+  EXPECT_EQ(t.Erro, "");
+  EXPECT_DOUBLE_EQ(t.DownMbps, static_cast<double>(corte.recebidos) * 8 / 1e6 / 2);
 }
 
 }  // namespace

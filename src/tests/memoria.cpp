@@ -1,6 +1,7 @@
 #include "tests/memoria.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -37,8 +38,7 @@ int64_t memoriaLivreMB(Sistema& sistema) {
   return static_cast<int64_t>(sistema.memoria().livreBytes / bytesPorMB);
 }
 
-// Both passes are plain sequential loops over 64-bit words with nothing in
-// the body but the pattern, so the compiler can vectorise them.
+// A plain sequential loop over 64-bit words that the compiler can vectorise.
 void escreverPadrao(uint64_t* palavras, std::size_t n, uint64_t p) {
 #pragma GCC unroll 4
   for (std::size_t i = 0; i < n; ++i) palavras[i] = p ^ static_cast<uint64_t>(i);
@@ -82,6 +82,8 @@ TesteMemoria testarMemoria(Sistema& sistema, bool rapido, const RecursosMemoria&
   int64_t mb = 0;
   for (uint64_t p : padroesMemoria) {
     escreverPadrao(palavras, n, p);
+    // The check must read the memory back, not what the compiler knows was written.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     t.Erros += conferirPadrao(palavras, n, p);
     mb += 2 * tamanho;
   }

@@ -1,8 +1,11 @@
 #include "platform/simulated/armazenamento_simulado.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include "base/arquivos.h"
 #include "base/formato.h"
+#include "base/texto.h"
 
 namespace az = armazenamento;
 
@@ -10,6 +13,7 @@ namespace {
 
 // The Windows errors a driver gives, with the system's texts.
 constexpr long erroArquivoNaoEncontrado = 2;
+constexpr long erroCaminhoNaoEncontrado = 3;
 constexpr long erroNaoSuportado = 50;
 constexpr long erroParametro = 87;
 constexpr long erroBufferPequeno = 122;
@@ -18,6 +22,8 @@ const char* textoDoErro(long codigo) {
   switch (codigo) {
     case erroArquivoNaoEncontrado:
       return "O sistema não pode encontrar o arquivo especificado.";
+    case erroCaminhoNaoEncontrado:
+      return "O sistema não pode encontrar o caminho especificado.";
     case erroNaoSuportado:
       return "Não há suporte para a solicitação.";
     case erroParametro:
@@ -127,7 +133,7 @@ class DiscoSimuladoAberto final : public DiscoAberto {
 
 class ArmazenamentoSimulado final : public Armazenamento {
  public:
-  explicit ArmazenamentoSimulado(std::shared_ptr<const ComputadorSimulado> c) : c_(std::move(c)) {}
+  explicit ArmazenamentoSimulado(std::shared_ptr<ComputadorSimulado> c) : c_(std::move(c)) {}
 
   Resultado<std::unique_ptr<DiscoAberto>> abrirDisco(int numero) override {
     auto d = c_ ? c_->disco(numero) : std::nullopt;
@@ -137,12 +143,46 @@ class ArmazenamentoSimulado final : public Armazenamento {
     return std::unique_ptr<DiscoAberto>(std::make_unique<DiscoSimuladoAberto>(std::move(*d)));
   }
 
+  // The test file is a real file in the drive's folder of the sandbox.
+  Resultado<std::unique_ptr<ArquivoTeste>> criarArquivoTeste(const std::string& pasta) override {
+    auto host = c_ ? c_->caminhoNoHost(pasta) : std::nullopt;
+    if (!host) return falha(textoDoErro(erroCaminhoNaoEncontrado), erroCaminhoNaoEncontrado);
+    return abrirArquivoTeste(*host + "/" + std::string(nomeArquivoTeste));
+  }
+
+  // The free space the file gives for the letter, else that of the host
+  // folder behind it.
+  std::optional<uint64_t> bytesLivres(const std::string& raiz) override {
+    if (!c_ || raiz.size() < 2) return std::nullopt;
+    std::string letra = raiz.substr(0, 2);
+    for (const auto& v : c_->volumes())
+      if (texto::minusculas(v.letra) == texto::minusculas(letra) && v.livreMB) return *v.livreMB * 1048576;
+    auto host = c_->caminhoNoHost(raiz);
+    if (!host) return std::nullopt;
+    std::error_code ec;
+    // A letter without its folder is a drive the computer does not have.
+    if (!std::filesystem::is_directory(caminho(*host), ec)) return std::nullopt;
+    auto s = std::filesystem::space(caminho(*host), ec);
+    if (ec) return std::nullopt;
+    return static_cast<uint64_t>(s.available);
+  }
+
+  // TEMP, TMP, the profile's, the Windows one: as the computer's own answer.
+  std::string pastaTemporaria() override {
+    if (!c_) return {};
+    for (const char* v : {"TEMP", "TMP"})
+      if (auto x = c_->variavel(v); x && c_->caminhoNoHost(*x)) return *x;
+    if (auto perfil = c_->variavel("USERPROFILE"); perfil && c_->caminhoNoHost(*perfil))
+      return *perfil + "\\AppData\\Local\\Temp";
+    return "C:\\Windows\\Temp";
+  }
+
  private:
-  std::shared_ptr<const ComputadorSimulado> c_;
+  std::shared_ptr<ComputadorSimulado> c_;
 };
 
 }  // namespace
 
-std::shared_ptr<Armazenamento> armazenamentoSimulado(std::shared_ptr<const ComputadorSimulado> computador) {
+std::shared_ptr<Armazenamento> armazenamentoSimulado(std::shared_ptr<ComputadorSimulado> computador) {
   return std::make_shared<ArmazenamentoSimulado>(std::move(computador));
 }

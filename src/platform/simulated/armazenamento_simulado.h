@@ -9,4 +9,6 @@
 #include "platform/armazenamento.h"
 #include "platform/simulated/computador.h"
 
-std::shared_ptr<Armazenamento> armazenamentoSimulado(std::shared_ptr<const ComputadorSimulado> computador);
+// The disk test's file is a real file in the drive's folder of the sandbox;
+// the free space is the volume's `livreMB`, else the host folder's.
+std::shared_ptr<Armazenamento> armazenamentoSimulado(std::shared_ptr<ComputadorSimulado> computador);

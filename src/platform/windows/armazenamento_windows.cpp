@@ -101,6 +101,25 @@ class ArmazenamentoWindows final : public Armazenamento {
     }
     return std::unique_ptr<DiscoAberto>(std::make_unique<DiscoWindows>(numero, h));
   }
+
+  Resultado<std::unique_ptr<ArquivoTeste>> criarArquivoTeste(const std::string& pasta) override {
+    std::string c = pasta;
+    if (c.empty() || (c.back() != '\\' && c.back() != '/')) c += '\\';
+    return abrirArquivoTeste(c + std::string(nomeArquivoTeste));
+  }
+
+  std::optional<uint64_t> bytesLivres(const std::string& raiz) override {
+    ULARGE_INTEGER livres;
+    if (!GetDiskFreeSpaceExW(largo(raiz).c_str(), &livres, nullptr, nullptr)) return std::nullopt;
+    return static_cast<uint64_t>(livres.QuadPart);
+  }
+
+  std::string pastaTemporaria() override {
+    wchar_t b[MAX_PATH + 2];
+    DWORD n = GetTempPathW(MAX_PATH + 2, b);
+    if (n == 0 || n > MAX_PATH + 1) return {};
+    return estreito(b, n);
+  }
 };
 
 }  // namespace

@@ -1,0 +1,84 @@
+// The System event log, read by running wevtutil with XPath filters: the
+// counts of hardware, power, blue-screen and disk events, and the reader of
+// the tool's XML output that the 60-day history also uses.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/erro.h"
+#include "platform/plataforma.h"
+#include "reading/ficha.h"
+
+// Time windows of the filters, in milliseconds.
+inline constexpr int64_t janela30Dias = 2592000000;
+inline constexpr int64_t janela60Dias = 5184000000;
+inline constexpr int64_t janela90Dias = 7776000000;
+
+// The counting filters, each completed by filtroComJanela.
+inline constexpr const char* filtroHardwareGraves =
+    "*[System[Provider[@Name='Microsoft-Windows-WHEA-Logger'] and (Level=1 or Level=2) and ";
+inline constexpr const char* filtroHardwareCorrig =
+    "*[System[Provider[@Name='Microsoft-Windows-WHEA-Logger'] and Level=3 and ";
+inline constexpr const char* filtroDesligamentos =
+    "*[System[Provider[@Name='Microsoft-Windows-Kernel-Power'] and EventID=41 and ";
+inline constexpr const char* filtroTelasAzuis =
+    "*[System[Provider[@Name='BugCheck' or @Name='Microsoft-Windows-WER-SystemErrorReporting'] and EventID=1001 and ";
+inline constexpr const char* filtroErrosDisco =
+    "*[System[Provider[@Name='disk' or @Name='Ntfs' or @Name='storahci' or @Name='stornvme' or @Name='iaStorA' or "
+    "@Name='iaStorAC' or @Name='iaStorAVC'] and (EventID=7 or EventID=11 or EventID=51 or EventID=55 or "
+    "EventID=129 or EventID=153) and ";
+
+/// The filter text followed by the time condition for the window and "]]".
+std::string filtroComJanela(std::string_view filtro, int64_t janelaMs);
+
+/// One event of the tool's XML output.
+struct eventoXML {
+  std::string Provedor;   // Name attribute of System/Provider
+  std::string ID;         // text of System/EventID
+  std::string Hora;       // SystemTime attribute of System/TimeCreated
+  std::vector<std::pair<std::string, std::string>> Dados;  // EventData/Data: Name and text
+
+  /// The value of the data with this name, trimmed; empty when there is none.
+  std::string dado(std::string_view nome) const;
+  /// The first data value, trimmed; empty when there is none.
+  std::string primeiroDado() const;
+};
+
+/// The tool's output as UTF-8 text: a UTF-16 output (with or without its
+/// byte-order mark) is converted, a UTF-8 mark dropped.
+std::string saidaDoWevtutil(std::string saida);
+
+/// The events of the output in order. The output is a run of Event elements
+/// without a root; reading stops at the first event that is not well formed
+/// (cut short or damaged), keeping those before it.
+std::vector<eventoXML> lerEventosXML(std::string_view saida);
+
+struct ContagemEventos {
+  int64_t quantidade = 0;
+  std::string ultima;        // the newest event's time, 19 characters; empty when none
+  std::optional<Erro> erro;  // only when the tool failed and printed nothing
+};
+
+/// Runs a count query (newest first, at most 500 events).
+ContagemEventos contarEventos(const Plataforma& p, std::string_view filtro);
+/// The count of one output, as contarEventos reads it.
+ContagemEventos contarNaSaida(std::string_view saida);
+
+struct ErrosSeparados {
+  std::map<int64_t, int64_t> porDisco;  // disk number -> errors naming it
+  int64_t soltos = 0;                    // controller or Windows-drive errors without a disk number
+};
+
+/// Splits the disk-error output by the Harddisk number each event names.
+/// `letra` is the Windows drive ("C:"), in upper case; empty: no drive check.
+ErrosSeparados separarErrosDisco(std::string_view saida, std::string_view letra);
+
+/// The counting step: hardware, unexpected shutdowns, blue screens and the
+/// disk errors of each internal disk.
+void lerEventos(Ficha& f, const Plataforma& p);

@@ -1,0 +1,127 @@
+// The test on real files: the drive folders of a simulated computer, and the
+// computer this build runs on (under Wine, its C: drive).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "base/arquivos.h"
+#include "platform/plataforma.h"
+#include "reading/discos_teste.h"
+#include "tests/disco.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// A clock that moves 1 ms each time it is read, so the random phase ends
+// after a few thousand reads whatever the disk's speed.
+RecursosDisco relogioRapido() {
+  auto t = std::make_shared<std::chrono::steady_clock::time_point>();
+  return RecursosDisco{[t] { return *t += 1ms; }};
+}
+
+std::set<std::string> conteudo(const std::string& pasta) {
+  std::set<std::string> r;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(caminho(pasta), ec)) r.insert(textoDoCaminho(e.path().filename()));
+  return r;
+}
+
+// The real test file, failing its writes from the chosen call on.
+class ArquivoQueFalha final : public ArquivoTeste {
+ public:
+  ArquivoQueFalha(std::unique_ptr<ArquivoTeste> real, int falhaDesde) : real_(std::move(real)), desde_(falhaDesde) {}
+  Resultado<std::size_t> gravar(const void* d, std::size_t n) override {
+    if (++gravacoes_ >= desde_) return falha("O dispositivo não está pronto.", 21);
+    return real_->gravar(d, n);
+  }
+  Resultado<std::size_t> ler(void* d, std::size_t n) override { return real_->ler(d, n); }
+  Falha posicionar(uint64_t d) override { return real_->posicionar(d); }
+
+ private:
+  std::unique_ptr<ArquivoTeste> real_;
+  int desde_, gravacoes_ = 0;
+};
+
+class ArmazenamentoQueFalha final : public Armazenamento {
+ public:
+  ArmazenamentoQueFalha(std::shared_ptr<Armazenamento> real, int falhaDesde) : real_(std::move(real)), desde_(falhaDesde) {}
+  Resultado<std::unique_ptr<DiscoAberto>> abrirDisco(int n) override { return real_->abrirDisco(n); }
+  Resultado<std::unique_ptr<ArquivoTeste>> criarArquivoTeste(const std::string& pasta) override {
+    auto a = real_->criarArquivoTeste(pasta);
+    if (!a) return a;
+    return std::unique_ptr<ArquivoTeste>(std::make_unique<ArquivoQueFalha>(std::move(*a), desde_));
+  }
+  std::optional<uint64_t> bytesLivres(const std::string& raiz) override { return real_->bytesLivres(raiz); }
+  std::string pastaTemporaria() override { return real_->pastaTemporaria(); }
+
+ private:
+  std::shared_ptr<Armazenamento> real_;
+  int desde_;
+};
+
+struct DiscoSimulado : ::testing::Test {
+  discos_teste::Maquina m = discos_teste::maquina(
+      {{"volumes", {{"C:", nlohmann::json::object()}, {"D:", {{"livreMB", 1234}}}}},
+       {"ambiente", {{"TEMP", "C:\\Temp"}}}});
+  std::string raiz() { return *m.computador->caminhoNoHost("C:\\"); }
+};
+
+TEST_F(DiscoSimulado, RunOnTheDriveFolderLeavesNothingBehind) {
+  ASSERT_TRUE(m.computador);
+  auto antes = conteudo(raiz());
+  auto r = testarVolume(*m.plataforma.armazenamento, "C:", 32, 25s, {}, relogioRapido());
+  EXPECT_EQ(r.Erro, "");
+  EXPECT_EQ(r.Erros, 0);
+  EXPECT_GT(r.EscritaMBs, 0);
+  EXPECT_GT(r.LeituraMBs, 0);
+  EXPECT_GT(r.AleatorioIOPS, 0);
+  EXPECT_EQ(conteudo(raiz()), antes);
+}
+
+TEST_F(DiscoSimulado, WriteErrorLeavesNothingBehind) {
+  ASSERT_TRUE(m.computador);
+  auto antes = conteudo(raiz());
+  ArmazenamentoQueFalha a(m.plataforma.armazenamento, 3);
+  auto r = testarVolume(a, "C:", 64, 25s, {}, relogioRapido());
+  EXPECT_EQ(r.Erro, "erro gravando no disco: O dispositivo não está pronto.");
+  EXPECT_EQ(r.Erros, 4);
+  EXPECT_EQ(conteudo(raiz()), antes);
+}
+
+TEST_F(DiscoSimulado, MissingDriveCannotHoldTheFile) {
+  ASSERT_TRUE(m.computador);
+  auto r = testarVolume(*m.plataforma.armazenamento, "Q:", 8, 25s, {}, relogioRapido());
+  EXPECT_EQ(r.Erro.rfind("não deu para criar o arquivo de teste: ", 0), 0u) << r.Erro;
+  EXPECT_EQ(r.EscritaMBs, 0);
+}
+
+TEST_F(DiscoSimulado, FreeSpaceOfTheVolume) {
+  ASSERT_TRUE(m.computador);
+  auto& a = *m.plataforma.armazenamento;
+  EXPECT_EQ(espacoLivreMB(a, "D:"), 1234);
+  EXPECT_EQ(espacoLivreMB(a, "d:"), 1234);
+  EXPECT_GT(espacoLivreMB(a, "C:"), 0);  // the host folder's own
+  EXPECT_EQ(espacoLivreMB(a, "Q:"), 0);  // no folder: the query fails
+  EXPECT_EQ(a.pastaTemporaria(), "C:\\Temp");
+}
+
+// The facility of the computer this build runs on: the real system drive on
+// Windows, the built-in simulated computer elsewhere.
+TEST(DiscoDoComputador, SystemDriveRunsAndIsLeftClean) {
+  auto p = plataformaDoComputador("", false);
+  ASSERT_TRUE(p) << p.error().mensagem;
+  std::string letra = "C:";
+  auto r = testarVolume(*p->armazenamento, letra, 8, 25s, {}, relogioRapido());
+  EXPECT_EQ(r.Erro, "");
+  EXPECT_EQ(r.Erros, 0);
+  EXPECT_GT(r.LeituraMBs, 0);
+  EXPECT_GT(r.AleatorioIOPS, 0);
+  // A second run can create the file again: the first one is gone, not held.
+  auto s = testarVolume(*p->armazenamento, letra, 8, 25s, {}, relogioRapido());
+  EXPECT_EQ(s.Erro, "");
+}
+
+}  // namespace
