@@ -22,6 +22,9 @@
 #include "report/laudo.h"
 #include "shop/atendimento.h"
 #include "shop/loja.h"
+#include "tests/disco.h"
+#include "tests/internet.h"
+#include "tests/memoria.h"
 
 namespace {
 
@@ -78,9 +81,32 @@ void rodarDiagnostico(const Plataforma& p) {
   // 10–14. Tests.
   etapa("Testes");
   titulo("TESTANDO OS DISCOS (até 3 minutos, não mexa no computador)");
+  testarDiscos(ficha, *p.armazenamento, o.rapido);
+
+  // 11.
   titulo("TESTANDO A MEMÓRIA");
+  escrever("  ");
+  auto mem = std::make_shared<TesteMemoria>(testarMemoria(*p.sistema, o.rapido));
+  ficha.Testes.Memoria = mem;
+  if (mem->Erros < 1)
+    linhaCor(corVerde, "%d MB sem erros", mem->MBTestados);
+  else
+    linhaCor(corVermelho, "%d ERROS em %d MB", mem->Erros, mem->MBTestados);
+
+  // 12.
   titulo("MEDINDO O DESEMPENHO (uns 10 segundos)");
-  if (!o.semInternet) titulo("TESTANDO A INTERNET");
+
+  // 13.
+  if (!o.semInternet) {
+    titulo("TESTANDO A INTERNET");
+    escrever("  ");
+    auto net = std::make_shared<TesteInternet>(testarInternet(*p.http));
+    ficha.Testes.Internet = net;
+    if (net->Conectado)
+      linhaCor(corVerde, "%s Mbps, resposta em %s ms", num(net->DownMbps, 0), num(net->PingMs, 0));
+    else
+      linhaCorTexto(corAmarelo, net->Erro);
+  }
 
   // 15. Stress.
   etapa("Estresse");

@@ -84,28 +84,29 @@ class ServicoFalso {
   std::unique_ptr<ServidorHTTP> servidor_;
 };
 
-// Stands between the test and the real client: once the first piece of the
-// download's body has arrived it stops the fake service, so the connection
-// drops with most of the body never sent.
+// Stands between the test and the real client and breaks the download off
+// once a first megabyte of its body has come through: the code under test
+// sees the pieces, then the request failing, as when the connection drops.
 class CorteNoMeio : public ClienteHTTP {
  public:
-  CorteNoMeio(ClienteHTTP& real, ServidorHTTP& servidor) : real_(real), servidor_(servidor) {}
-  std::size_t recebidos = 0;
+  explicit CorteNoMeio(ClienteHTTP& real) : real_(real) {}
+  std::size_t repassados = 0;
 
   Resultado<RespostaHTTP> pedir(const PedidoHTTP& p) override {
     if (p.url.find("bytes=25000000") == std::string::npos) return real_.pedir(p);
     PedidoHTTP q = p;
     q.receber = [this, original = p.receber](std::string_view pedaco) {
-      recebidos += pedaco.size();
-      servidor_.parar();
+      if (repassados >= 1'000'000) return false;
+      repassados += pedaco.size();
       return original(pedaco);
     };
-    return real_.pedir(q);
+    auto r = real_.pedir(q);
+    EXPECT_FALSE(r) << "o corte não aconteceu";
+    return r;
   }
 
  private:
   ClienteHTTP& real_;
-  ServidorHTTP& servidor_;
 };
 
 std::vector<std::string> consultas(const std::vector<PedidoLocal>& vistos) {
@@ -201,13 +202,13 @@ TEST(TestarInternet, CorpoMenorQueOPedidoContaSoOQueChegou) {
 
 TEST(TestarInternet, ConexaoQueCaiNoMeioDoCorpoContaSoOQueChegou) {
   ServicoFalso f({em(5ms), em(5ms), em(5ms), em(2s)});
-  CorteNoMeio corte(*clienteHTTP(), f.servidor());
+  CorteNoMeio corte(*clienteHTTP());
   TesteInternet t = testarInternet(corte, f.opcoes());
-  ASSERT_GT(corte.recebidos, 0u);
-  ASSERT_LT(corte.recebidos, 25'000'000u);
+  ASSERT_GE(corte.repassados, 1'000'000u);
+  ASSERT_LT(corte.repassados, 25'000'000u);
   EXPECT_TRUE(t.Conectado);
   EXPECT_EQ(t.Erro, "");
-  EXPECT_DOUBLE_EQ(t.DownMbps, static_cast<double>(corte.recebidos) * 8 / 1e6 / 2);
+  EXPECT_DOUBLE_EQ(t.DownMbps, static_cast<double>(corte.repassados) * 8 / 1e6 / 2);
 }
 
 }  // namespace
