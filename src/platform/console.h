@@ -30,6 +30,9 @@ class Console {
 
   /// Console text attribute (7 normal, 8 grey, 10 green, 11 cyan, 12 red, 14 yellow).
   virtual void atributo(int cor) = 0;
+  /// Whether typed characters are shown on the console input; hidden while a
+  /// secret is typed. Does nothing where input is not a terminal.
+  virtual void eco(bool mostrar) {}
   /// Console window title; false when it could not be set.
   virtual bool titulo(std::u16string_view t) = 0;
 

@@ -340,8 +340,16 @@ std::map<std::string, std::string> formulario(const std::string& titulo, const s
     else if (!c.Obrig) prompt += " (ou Enter)";
     prompt += ":";
     std::string v;
+    // A secret field does not show what is typed; the line end that the
+    // hidden echo swallowed is written back.
+    bool secreto = c.Tipo == "senha" && estado().console;
     for (;;) {
+      if (secreto) estado().console->eco(false);
       v = perguntar(prompt);
+      if (secreto) {
+        estado().console->eco(true);
+        if (!estado().automatico) linhaTexto("");
+      }
       if (v.empty()) v = c.Valor;
       // At end of input nobody can fill it: leave it empty instead of asking forever.
       if (!v.empty() || !c.Obrig || fimDaEntrada()) break;

@@ -254,6 +254,18 @@ TEST_F(Dialogo, FormularioNoConsole) {
   EXPECT_EQ(con->saidaNaCor(corAmarelo), "  Esse campo é obrigatório.\r\n");
 }
 
+TEST_F(Dialogo, FormularioSenhaNaoApareceNaTela) {
+  console(true, false);
+  const std::vector<Campo> campos = {campo("nome", "Nome", "Loja"), campo("codigo", "Código", "", false, "senha")};
+  con->entradaTexto("\nsegredo-123\n");
+  auto r = formulario("Loja", "", campos, "Salvar");
+  EXPECT_EQ(r.at("codigo"), "segredo-123");
+  // Echo goes off only around the secret field, and comes back on.
+  EXPECT_EQ(con->ecos, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(texto::contem(con->saida(), "segredo")) << con->saida();
+  EXPECT_TRUE(texto::termina(con->saida(), "Código (ou Enter): \r\n")) << con->saida();
+}
+
 TEST_F(Dialogo, FormularioObrigatorioNoFimDaEntradaNaoRepete) {
   const std::vector<Campo> campos = {campo("tecnico", "Técnico", "", true),
                                      campo("os", "OS", "17")};

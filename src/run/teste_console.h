@@ -45,6 +45,7 @@ class ConsoleFalso : public Console {
   std::vector<int> atributos;
   int atributoAtual = 7;
   std::u16string tituloAtual;
+  std::vector<bool> ecos;  // echo switched on (true) or off (false), in order
   int sondagens = 0, criacoes = 0, leiturasBytes = 0, leiturasWideFeitas = 0;
   Controle controle;
 
@@ -105,6 +106,7 @@ class ConsoleFalso : public Console {
     atributos.push_back(cor);
     atributoAtual = cor;
   }
+  void eco(bool mostrar) override { ecos.push_back(mostrar); }
   bool titulo(std::u16string_view t) override {
     tituloAtual = t;
     return true;

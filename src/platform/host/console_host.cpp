@@ -1,4 +1,5 @@
 // The host's terminal as the program's console.
+#include <termios.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -101,6 +102,16 @@ class ConsoleHost : public Console {
 
   void atributo(int cor) override {
     if (isatty(1) == 1) escreverTudo(1, ansi(cor));
+  }
+
+  void eco(bool mostrar) override {
+    termios t{};
+    if (!isatty(0) || tcgetattr(0, &t) != 0) return;
+    if (mostrar)
+      t.c_lflag |= ECHO;
+    else
+      t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(0, TCSANOW, &t);
   }
 
   bool titulo(std::u16string_view t) override {

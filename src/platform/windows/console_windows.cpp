@@ -115,6 +115,13 @@ class ConsoleWindows final : public Console {
 
   void atributo(int cor) override { SetConsoleTextAttribute(saida(), static_cast<WORD>(cor)); }
 
+  void eco(bool mostrar) override {
+    DWORD modo = 0;
+    HANDLE in = entrada();
+    if (!GetConsoleMode(in, &modo)) return;
+    SetConsoleMode(in, mostrar ? (modo | ENABLE_ECHO_INPUT) : (modo & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)));
+  }
+
   bool titulo(std::u16string_view t) override {
     std::wstring w(reinterpret_cast<const wchar_t*>(t.data()), t.size());
     return SetConsoleTitleW(w.c_str()) != 0;
