@@ -77,3 +77,13 @@ TEST(Tempo, RFC3339IdaEVolta) {
                         "2026-03-07T09:05:00+0300"})
     EXPECT_FALSE(Tempo::deRFC3339(s)) << s;
 }
+
+#include "base/base64.h"
+
+TEST(Base64, VetoresDaRFC4648) {
+  const std::pair<const char*, const char*> casos[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
+                                                       {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+                                                       {"foobar", "Zm9vYmFy"}};
+  for (auto [entrada, saida] : casos) EXPECT_EQ(base64(entrada), saida) << entrada;
+  EXPECT_EQ(base64(std::string("\xff\x00\xfe", 3)), "/wD+");
+}

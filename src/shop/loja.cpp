@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/base64.h"
 #include "base/arquivos.h"
 #include "base/json.h"
 #include "base/texto.h"
@@ -35,28 +36,6 @@ std::optional<Loja> lerLoja(const std::string& arquivo) {
   return l;
 }
 
-std::string base64(std::string_view dados) {
-  static constexpr char alfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string r;
-  r.reserve((dados.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 3 <= dados.size(); i += 3) {
-    uint32_t v = (uint32_t(uint8_t(dados[i])) << 16) | (uint32_t(uint8_t(dados[i + 1])) << 8) | uint8_t(dados[i + 2]);
-    r += alfabeto[(v >> 18) & 63];
-    r += alfabeto[(v >> 12) & 63];
-    r += alfabeto[(v >> 6) & 63];
-    r += alfabeto[v & 63];
-  }
-  if (std::size_t resto = dados.size() - i; resto > 0) {
-    uint32_t v = uint32_t(uint8_t(dados[i])) << 16;
-    if (resto == 2) v |= uint32_t(uint8_t(dados[i + 1])) << 8;
-    r += alfabeto[(v >> 18) & 63];
-    r += alfabeto[(v >> 12) & 63];
-    r += resto == 2 ? alfabeto[(v >> 6) & 63] : '=';
-    r += '=';
-  }
-  return r;
-}
 
 bool comecaSemCaixa(std::string_view s, std::string_view prefixo) {
   return s.size() >= prefixo.size() && texto::minusculas(s.substr(0, prefixo.size())) == prefixo;
