@@ -13,6 +13,7 @@
 #include "platform/falhas.h"
 #include "platform/http.h"
 #include "platform/programas.h"
+#include "platform/registro.h"
 #include "platform/sistema.h"
 #include "platform/wmi.h"
 
@@ -24,6 +25,7 @@ struct Plataforma {
   std::shared_ptr<Falhas> falhas;
   std::shared_ptr<ClienteHTTP> http;
   std::shared_ptr<Armazenamento> armazenamento;
+  std::shared_ptr<Registro> registro;   // may be null until a back end provides it
 };
 
 /// The facilities of the computer this build runs on. `maquina` names a

@@ -22,17 +22,9 @@
 
 #include "base/erro.h"
 #include "platform/programas.h"
+#include "platform/registro.h"
 #include "platform/sistema.h"
 #include "platform/wmi.h"
-
-/// One registry value as the file gives it.
-struct ValorRegistro {
-  std::string tipo;                  // "texto", "expandido", "multitexto", "dword", "qword", "binario"
-  std::string texto;                 // texto, expandido
-  std::vector<std::string> textos;   // multitexto
-  uint64_t numero = 0;               // dword, qword
-  std::vector<uint8_t> bytes;        // binario
-};
 
 /// One registry key: its full name (root spelt out, e.g. HKEY_LOCAL_MACHINE\...)
 /// and its values in file order.
