@@ -84,6 +84,21 @@ TEST(Base64, VetoresDaRFC4648) {
   const std::pair<const char*, const char*> casos[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
                                                        {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
                                                        {"foobar", "Zm9vYmFy"}};
-  for (auto [entrada, saida] : casos) EXPECT_EQ(base64(entrada), saida) << entrada;
+  for (auto [entrada, saida] : casos) {
+    EXPECT_EQ(base64(entrada), saida) << entrada;
+    EXPECT_EQ(deBase64(saida), std::string(entrada)) << saida;
+    std::string semSinal(saida);
+    while (!semSinal.empty() && semSinal.back() == '=') semSinal.pop_back();
+    EXPECT_EQ(base64url(entrada), semSinal);
+    EXPECT_EQ(deBase64url(semSinal), std::string(entrada)) << semSinal;
+  }
   EXPECT_EQ(base64(std::string("\xff\x00\xfe", 3)), "/wD+");
+  EXPECT_EQ(base64url(std::string("\xff\x00\xfe", 3)), "_wD-");
+  EXPECT_EQ(deBase64url("_wD-"), std::string("\xff\x00\xfe", 3));
+}
+
+TEST(Base64, RecusaTextoMalFormado) {
+  // Padding in the URL form, the other alphabet, a lone last character, blanks.
+  for (const char* t : {"Zg==", "/wD+", "Zm9vY", "Zm9 v", "Zg=\n"}) EXPECT_FALSE(deBase64url(t)) << t;
+  for (const char* t : {"Zg", "Zg=", "Z===", "_wD-", "Zm9v\n", "Zg==Zg=="}) EXPECT_FALSE(deBase64(t)) << t;
 }

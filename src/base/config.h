@@ -20,6 +20,17 @@
 #define ZR_CHAT_URL "https://wa.me/"
 #endif
 
+// The key that signs update codes (32 bytes, standard Base64) and the label
+// the signature starts with. The defaults are the development pair, whose
+// private half lives in testdata/atualizacao; a release is built with the
+// maker's own public key (see the README).
+#ifndef ZR_CHAVE_ATUALIZACAO
+#define ZR_CHAVE_ATUALIZACAO "cwZ40n3Oa7Oz7OmXgiJyf0VzRSmGjZLi89k0ctc3H4c="
+#endif
+#ifndef ZR_ROTULO_ATUALIZACAO
+#define ZR_ROTULO_ATUALIZACAO "zelk-atualizacao:"
+#endif
+
 inline constexpr const char* produtoNome = "Zelk Raraduzida";
 inline constexpr const char* produtoVersao = "1.6.0";
 inline constexpr const char* servicoPadrao = ZR_SERVICO_URL;
@@ -27,3 +38,5 @@ inline constexpr const char* siteDoFabricante = ZR_SITE;
 inline constexpr const char* paginaDeDownload = ZR_PAGINA_DOWNLOAD;
 inline constexpr const char* servicoVelocidade = ZR_SPEEDTEST_URL;
 inline constexpr const char* linkConversa = ZR_CHAT_URL;
+inline constexpr const char* chaveAtualizacao = ZR_CHAVE_ATUALIZACAO;
+inline constexpr const char* rotuloAtualizacao = ZR_ROTULO_ATUALIZACAO;

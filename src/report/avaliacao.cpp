@@ -5,6 +5,7 @@
 #include "base/texto.h"
 #include "report/classificacao.h"
 #include "report/secoes.h"
+#include "report/upgrades.h"
 #include "run/dialogo.h"
 
 double limitar(double x, double lo, double hi) { return std::max(lo, std::min(hi, x)); }
@@ -102,5 +103,6 @@ Avaliacao avaliar(const Ficha& f) {
     r.Cor = "vermelho";
   }
   r.Resumo = resumo(a.Problemas);
+  r.Upgrades = sugerirUpgrades(f, cpu, a.PiorDisco);
   return r;
 }

@@ -9,9 +9,11 @@
 #include "base/config.h"
 #include "base/formato.h"
 #include "base/texto.h"
+#include "knowledge/base_modelos_resumo.h"
 #include "knowledge/chipset.h"
 #include "reading/historico.h"
 #include "report/classificacao.h"
+#include "report/painel_desempenho.h"
 #include "run/dialogo.h"
 
 // Embedded at build time from src/window/assets/icone.png.
@@ -99,6 +101,7 @@ std::vector<LinhaFicha> montarFicha(const Ficha& f) {
   linha(r, "Placa-mãe", texto::aparar(f.Placa.Fabricante + " " + f.Placa.Modelo));
   if (f.Chipset) linha(r, "Chipset", descChipset(*f.Chipset));
   if (f.Modelo) {
+    linha(r, primeiraMaiuscula(origemModelo(*f.Modelo)), resumoModelo(*f.Modelo));
     int dicas = 0;
     for (const auto& d : f.Modelo->Dicas) {
       if (dicas++ == 3) break;
@@ -165,6 +168,7 @@ DadosLaudo montarDadosLaudo(const Ficha& f, const Avaliacao& a, const Loja& loja
   d.Simulada = (f.Limpeza && f.Limpeza->Simulada) || (f.Otimizacao && f.Otimizacao->Simulada);
   d.Favicon = "data:image/png;base64," + base64(ativo_laudo_icone());
   d.Calendario = calendarioHTML(f.Historico.get(), Tempo::agora());
+  d.Desemp = montarPainelDesempenho(f.Desempenho.get());
   return d;
 }
 

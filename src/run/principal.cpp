@@ -7,24 +7,35 @@
 #include "base/config.h"
 #include "base/linha_comando.h"
 #include "base/texto.h"
+#include "knowledge/base_modelos.h"
 #include "knowledge/chipset_linha.h"
 #include "platform/plataforma.h"
 #include "reading/coletar.h"
 #include "reading/ficha.h"
+#include "reading/historico.h"
 #include "run/acordado.h"
 #include "run/ambiente.h"
+#include "run/atualizacao.h"
 #include "run/dialogo.h"
 #include "run/opcoes.h"
 #include "run/pastas.h"
 #include "run/quebra.h"
 #include "run/saida.h"
 #include "report/avaliacao.h"
+#include "report/caso.h"
 #include "report/laudo.h"
 #include "shop/atendimento.h"
+#include "shop/atendimento_intake.h"
+#include "shop/codigo_loja.h"
+#include "shop/crm.h"
 #include "shop/loja.h"
+#include "tests/desempenho.h"
 #include "tests/disco.h"
 #include "tests/internet.h"
 #include "tests/memoria.h"
+#include "window/entrega.h"
+#include "window/janela_ui.h"
+#include "window/navegador.h"
 
 namespace {
 
@@ -54,18 +65,22 @@ void rodarDiagnostico(const Plataforma& p) {
   // 1. Banner.
   if (!janelaAberta()) cabecalho();
 
+  // 2. Update offer; a successful update ends this copy.
+  oferecerAtualizacao(p);
+
   // 3. Keep awake; clean-ups at every ordinary exit from here on.
   registrarLiberarAcordado(manterAcordado(*p.sistema));
   LimpezasAoSair limpezas;
 
   // 4. Shop.
   etapa("Loja");
-  Loja loja = confirmarLoja(PastasLoja{pastaDoPrograma(), pastaDocumentos()});
+  PastasLoja pastasLoja{pastaDoPrograma(), pastaDocumentos()};
+  Loja loja = confirmarLoja(pastasLoja);
 
-  // 5. Service call.
+  // 5. Service call, through the shop's CRM when it has one.
   etapa("Atendimento");
-  Atendimento atendimento;
-  atendimento.Inicio = Tempo::agora();
+  ServicoZelk servico{p.http, ambiente().servico, lerCodigoLoja(pastasLoja)};
+  auto [atendimento, numeroCRM] = perguntarAtendimento(servico, pastaDoPrograma());
 
   // 6. Reading.
   etapa("Leitura");
@@ -77,6 +92,9 @@ void rodarDiagnostico(const Plataforma& p) {
 
   // 8.
   mostrarChipset(ficha);
+
+  // 9.
+  consultarBase(ficha, loja.Nome, acessoBase(pastaDoPrograma(), pastaDocumentos(), p.http, ambiente().baseOnline));
 
   // 10–14. Tests.
   etapa("Testes");
@@ -95,6 +113,11 @@ void rodarDiagnostico(const Plataforma& p) {
 
   // 12.
   titulo("MEDINDO O DESEMPENHO (uns 10 segundos)");
+  escrever("  ");
+  ficha.Desempenho = std::make_shared<Desempenho>(medirDesempenho(ficha, *p.sistema, o.rapido));
+  linhaCor(corVerde, "processador %s pontos (1 núcleo) · %s pontos (%d threads) · memória %s GB/s",
+           num(ficha.Desempenho->CPU1, 0), num(ficha.Desempenho->CPUN, 0), ficha.Desempenho->Threads,
+           num(ficha.Desempenho->MemGBs, 1));
 
   // 13.
   if (!o.semInternet) {
@@ -111,12 +134,26 @@ void rodarDiagnostico(const Plataforma& p) {
   // 15. Stress.
   etapa("Estresse");
 
+  // 16. The performance record closed: earlier visits and the shop network.
+  {
+    auto [raiz, reserva] = pastasDoHistorico();
+    fecharDesempenho(ficha, {raiz, reserva}, o.semInternet, servico);
+    if (ficha.Desempenho && ficha.Desempenho->Notas.Geral >= 0) {
+      linha("");
+      linhaCor(corVerde, "  Desempenho: nota %s de 10", num(ficha.Desempenho->Notas.Geral, 1));
+      const auto& antes = ficha.Desempenho->Antes;
+      if (antes && antes->Notas.Geral >= 0)
+        linha("  Antes (%s): nota %s", antes->Quando.ddmmaaaa(), num(antes->Notas.Geral, 1));
+    }
+  }
+
   // 17. Cleanup (not in auto mode unless -limpar).
   etapa("Limpeza");
 
   // 18–20. Evaluation, service-call folder, report.
   etapa("Laudo");
   Avaliacao avaliacao = avaliar(ficha);
+  perguntasDoCaso(ficha, avaliacao);
   titulo("LAUDO");
   auto [pasta, aviso] = pastaDoAtendimento(atendimento);
   if (!aviso.empty()) linhaCor(corAmarelo, "  %s", aviso);
@@ -139,6 +176,32 @@ void rodarDiagnostico(const Plataforma& p) {
   if (!o.naoAbrir) {
     (void)abrirNoNavegador(*laudo);
     linha("  O laudo abriu no navegador: preencha o técnico e os valores e clique em \"Imprimir ou salvar em PDF\".");
+  }
+
+  // 25.
+  if (numeroCRM > 0) {
+    escrever("  Mandando o laudo pra OS " + atendimento.OS + " no CRM...");
+    auto envio = mandarLaudoCRM(servico, numeroCRM, *laudo, ficha, avaliacao, atendimento.PecaLigar);
+    escrever("\r" + std::string(60, ' ') + "\r");
+    if (!envio)
+      linhaCor(corAmarelo, "  Não consegui mandar o laudo pro CRM (%v). Ele está salvo no pendrive.", envio.error());
+    else
+      linhaCor(corVerde, "  Laudo guardado na OS %s do CRM.", atendimento.OS);
+  }
+
+  // 26. The final screen.
+  if (auto j = janelaAberta()) {
+    // A late note still has the record to go with it.
+    auto copia = std::make_shared<Ficha>(ficha);
+    j->instalarAnotar([pasta, copia](const std::string& nota) { registrarErroDoLaudo(pasta, *copia, nota); });
+    FimUI fim;
+    fim.nota = num(avaliacao.Nota, 1);
+    fim.classe = avaliacao.Classe;
+    fim.resumo = avaliacao.Resumo;
+    fim.laudo = *laudo;
+    fim.pasta = pasta;
+    fim.calendario = calendarioHTML(ficha.Historico.get(), Tempo::agora());
+    j->mostrarFim(fim);
   }
 
   // 27.
@@ -205,9 +268,12 @@ int executar(int argc, char** argv) {
   configurarPastas(p, o.pasta);
   iniciarConsole();
 
-  // 3–4. The program window arrives with its own server; until then the
-  // console is used whenever the run is not in auto mode.
-  bool janelaQuerida = false;
+  // 3. The window is wanted when an app-mode browser is there.
+  std::string navegador;
+  if (!o.autoModo && !o.console && !o.limparPawnio) navegador = navegadorApp(p);
+  bool janelaQuerida = !navegador.empty();
+
+  // 4.
   if (!janelaQuerida && !o.autoModo) {
     abrirConsole();
     tituloJanela(std::string(produtoNome) + " " + produtoVersao);
@@ -216,12 +282,56 @@ int executar(int argc, char** argv) {
   // 5.
   armarTratadorDeQuebra(p.falhas);
 
-  // 6. Elevation (console case).
+  // 6. Elevation. With the window, the elevated copy hands its window's
+  // address back through a file and this copy opens the browser on it.
+  bool semElevacaoNaJanela = false;
   if (!p.sistema->elevado() && !o.semAdmin) {
-    if (reiniciarComoAdmin(*p.sistema, o.argumentos, {})) return 0;
-    linhaCor(corAmarelo, "Sem a permissão de administrador, a saúde dos discos e da bateria pode ficar de fora.");
-    if (!simNao("Continuar assim mesmo?", true)) return 0;
+    if (janelaQuerida) {
+      std::string arquivo = arquivoDeEntrega(p.sistema->pastaTemporaria(), Tempo::agora().unixNanos());
+      if (reiniciarComoAdmin(*p.sistema, o.argumentos, {"-janela-url", arquivo})) {
+        std::string conteudo = esperarArquivo(arquivo, std::chrono::seconds(180));
+        if (!conteudo.empty()) {
+          std::error_code ec;
+          fs::remove(caminho(arquivo), ec);
+          if (auto endereco = enderecoDeEntrega(conteudo)) {
+            (void)abrirJanelaApp(*programasReais(), navegador, *endereco, p.sistema->pastaTemporaria());
+            return 0;
+          }
+        }
+      }
+      semElevacaoNaJanela = true;
+    } else {
+      if (reiniciarComoAdmin(*p.sistema, o.argumentos, {})) return 0;
+      linhaCor(corAmarelo, "Sem a permissão de administrador, a saúde dos discos e da bateria pode ficar de fora.");
+      if (!simNao("Continuar assim mesmo?", true)) return 0;
+    }
   }
+
+  // 7. Window start; the browser opens on it, or the first copy does.
+  if (janelaQuerida) {
+    ConfigJanela cj;
+    cj.sistema = p.sistema;
+    cj.limpezasAoAbandonar = [] {
+      apagarMarcaAgora();
+      limpezasDeSaida();
+    };
+    cj.abrirNoNavegador = [](const std::string& a) { (void)abrirNoNavegador(a); };
+    cj.abrirPasta = [](const std::string& a) { abrirPasta(a); };
+    if (auto j = janelaUI::iniciarJanela(cj)) {
+      std::shared_ptr<janelaUI> janela = *j;
+      bool mostrada = !o.janelaUrl.empty()
+                          ? static_cast<bool>(gravarEntrega(o.janelaUrl, janela->endereco()))
+                          : !abrirJanelaApp(*programasReais(), navegador, janela->endereco(),
+                                            p.sistema->pastaTemporaria());
+      if (mostrada) definirJanela(janela);
+    }
+    if (!janelaAberta()) abrirConsole();
+  }
+
+  // 8.
+  if (semElevacaoNaJanela)
+    linhaCor(corAmarelo,
+             "Sem a permissão de administrador: a saúde dos discos, a bateria e as temperaturas podem ficar de fora.");
 
   if (o.limparPawnio) {
     linhaCor(corAmarelo, "  A remoção do PawnIO ainda não está nesta versão do programa; nada foi mudado.");

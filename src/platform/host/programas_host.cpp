@@ -45,12 +45,14 @@ struct Lancamento {
 // window of Windows). Otherwise it stays in our group with our standard
 // handles: a copy started elevated keeps the terminal it was started from
 // (in a background group it would be stopped at its first read).
-Lancamento lancar(const std::string& programa, const std::vector<std::string>& args, int saida) {
+Lancamento lancar(const std::string& programa, const std::vector<std::string>& args, int saida,
+                  const std::string& pasta = {}) {
   Lancamento l;
   posix_spawn_file_actions_t fa;
   posix_spawnattr_t at;
   posix_spawn_file_actions_init(&fa);
   posix_spawnattr_init(&at);
+  if (!pasta.empty()) posix_spawn_file_actions_addchdir_np(&fa, pasta.c_str());
   if (saida >= 0) {
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&fa, saida, 1);
@@ -168,7 +170,12 @@ class ProgramasHost : public Programas {
   }
 
   std::optional<Erro> iniciar(const std::string& programa, const std::vector<std::string>& argumentos) override {
-    auto l = lancar(programa, argumentos, -1);
+    return iniciarEm({}, programa, argumentos);
+  }
+
+  std::optional<Erro> iniciarEm(const std::string& pasta, const std::string& programa,
+                                const std::vector<std::string>& argumentos) override {
+    auto l = lancar(programa, argumentos, -1, pasta);
     if (l.erro) return Erro(formatar(erroIniciarPrograma, programa, Erro(causa(l.erro), l.erro)), l.erro);
     // Someone must collect its end, or it stays a zombie.
     std::thread([pid = l.pid] {

@@ -203,6 +203,11 @@ class ProgramasWindows final : public Programas {
   }
 
   std::optional<Erro> iniciar(const std::string& programa, const std::vector<std::string>& argumentos) override {
+    return iniciarEm({}, programa, argumentos);
+  }
+
+  std::optional<Erro> iniciarEm(const std::string& pasta, const std::string& programa,
+                                const std::vector<std::string>& argumentos) override {
     try {
       DWORD erro = 0;
       auto caminho = localizar(programa, erro);
@@ -211,9 +216,10 @@ class ProgramasWindows final : public Programas {
       STARTUPINFOW si{};
       si.cb = sizeof si;
       PROCESS_INFORMATION pi{};
+      std::wstring dir = pasta.empty() ? std::wstring() : win::largo(pasta);
       std::lock_guard t(muInicio());
       if (!CreateProcessW(caminho->c_str(), linha.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                          nullptr, nullptr, &si, &pi)) {
+                          nullptr, dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
         erro = GetLastError();
         return Erro(formatar(erroIniciarPrograma, programa, causa(erro)), static_cast<long>(erro));
       }

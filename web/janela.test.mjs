@@ -1,0 +1,455 @@
+// The program window's page in headless Chromium, against the real window
+// server: each test starts the driver program (ZR_JANELA_DRIVER), which
+// prints the window address and then follows commands on its standard
+// input (what to write, ask or show) and reports what the page did.
+//
+// Run by ctest (test "pagina_janela"). ZR_CHROMIUM may name the browser,
+// otherwise the chromium found on PATH is used (Debian's; nothing is
+// downloaded).
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import readline from "node:readline";
+import { chromium } from "playwright-core";
+
+function noPath(nomes) {
+  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
+    for (const nome of nomes) {
+      const p = path.join(dir, nome);
+      try {
+        fs.accessSync(p, fs.constants.X_OK);
+        return p;
+      } catch {
+        // next
+      }
+    }
+  }
+  return "";
+}
+
+const navegador = process.env.ZR_CHROMIUM || noPath(["chromium", "chromium-browser"]);
+const driver = process.env.ZR_JANELA_DRIVER || "";
+const comoRoot = process.getuid?.() === 0;
+let browser;
+
+before(async () => {
+  assert.ok(navegador, "chromium não encontrado no PATH (rode tools/setup)");
+  assert.ok(driver && fs.existsSync(driver), "ZR_JANELA_DRIVER não aponta para o programa janela_driver");
+  browser = await chromium.launch({
+    executablePath: navegador,
+    headless: true,
+    chromiumSandbox: !comoRoot,
+    args: ["--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+});
+
+// One driver process: commands in, reports out.
+class Programa {
+  static async iniciar() {
+    const p = new Programa();
+    p.proc = spawn(driver, [], { stdio: ["pipe", "pipe", "inherit"] });
+    p.relatos = [];
+    p.esperas = [];
+    p.saiu = new Promise((r) => p.proc.on("exit", r));
+    const linhas = readline.createInterface({ input: p.proc.stdout });
+    p.endereco = await new Promise((resolve, reject) => {
+      p.proc.on("error", reject);
+      linhas.once("line", (l) => resolve(l.trim()));
+    });
+    linhas.on("line", (l) => {
+      const r = JSON.parse(l);
+      p.relatos.push(r);
+      p.esperas = p.esperas.filter((w) => !(w.f(r) && (w.resolve(r), true)));
+    });
+    assert.match(p.endereco, /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{24}\/$/);
+    return p;
+  }
+  mandar(cmd) {
+    this.proc.stdin.write(JSON.stringify(cmd) + "\n");
+  }
+  escrever(texto, cor = 7) {
+    this.mandar({ cmd: "escrever", texto, cor });
+  }
+  // The first report (already seen or still to come) that passes f.
+  relato(f, ms = 10000) {
+    const ja = this.relatos.find(f);
+    if (ja) return Promise.resolve(ja);
+    return new Promise((resolve, reject) => {
+      const w = { f, resolve };
+      this.esperas.push(w);
+      setTimeout(() => reject(new Error("o programa não relatou o esperado")), ms);
+    });
+  }
+  async resposta(antes) {
+    const r = await this.relato((x) => "resposta" in x && !antes.includes(x));
+    return r.resposta;
+  }
+  perguntar(pergunta) {
+    const antes = this.relatos.slice();
+    this.mandar({ cmd: "perguntar", pergunta });
+    return () => this.resposta(antes);
+  }
+  async fim() {
+    this.mandar({ cmd: "sair" });
+    await this.saiu;
+  }
+}
+
+async function abrir(prog, opcoes = {}) {
+  const ctx = await browser.newContext({ locale: "pt-BR", ...opcoes });
+  const page = await ctx.newPage();
+  const erros = [];
+  page.on("pageerror", (e) => erros.push(String(e)));
+  await page.goto(prog.endereco);
+  return { ctx, page, erros };
+}
+
+const hostil = `<img src=x onerror="window.__xss=1"><script>window.__xss=2</script>`;
+
+test("trabalho: cabeçalho, etapas, registro, peças, filtros e sensores", async () => {
+  const prog = await Programa.iniciar();
+  const { ctx, page, erros } = await abrir(prog);
+  try {
+    prog.mandar({ cmd: "loja", nome: "Loja " + hostil });
+    for (const f of ["Loja", "Atendimento", "Leitura"]) prog.mandar({ cmd: "etapa", nome: f });
+    prog.escrever("\r\n");
+    prog.escrever("TESTANDO OS DISCOS (até 3 minutos, não mexa no computador)\r\n", 11);
+    prog.escrever("  Memória ok\r\n", 10);
+    prog.escrever("  Sensores de temperatura do processador · lidos pelo PawnIO\r\n", 14);
+    prog.escrever("  Disco 0: 12 setores realocados\r\n", 12);
+    prog.escrever("  " + hostil + " ok\r\n");
+    prog.escrever("  lendo a bateria...");
+    prog.mandar({ cmd: "sensor", mhz: 2450, uso: 37.4, temp: 85, memPct: 50, memGiB: 16 });
+
+    await page.getByText("lendo a bateria...").waitFor();
+    // Header: the shop's text as text, the version, the site button.
+    assert.equal(await page.locator("#loja").innerText(), "Loja " + hostil + "\nversão 1.6.0");
+    await page.locator("#site").click();
+    assert.equal((await prog.relato((r) => "abrir" in r)).abrir, "https://zelk.invalid");
+
+    // Phases: the earlier ones done, the current one marked, later ones numbered.
+    const fases = page.locator("#listaFases li");
+    assert.equal(await fases.count(), 7);
+    assert.match(await fases.nth(0).innerText(), /✓\s*Loja/);
+    assert.equal(await fases.nth(2).getAttribute("aria-current"), "step");
+    assert.match(await fases.nth(3).innerText(), /4\s*Testes/);
+
+    // Heading in sentence case and the hints as chips.
+    assert.equal(await page.locator("#tituloTrabalho").innerText(), "Testando os discos");
+    const chips = page.locator("#dicas .chip");
+    assert.deepEqual(await chips.evaluateAll((l) => l.map((e) => e.querySelector(".icone").dataset.icone + " " + e.textContent)),
+      ["relogio até 3 minutos", "mao não mexa no computador"]);
+    assert.equal(await chips.nth(1).getAttribute("class"), "chip cuidado");
+    assert.match(await page.locator("#tempoParte").innerText(), /^\d+:\d\d nesta parte$/);
+
+    // Log items: the trailing ok as a badge, the detail dimmed.
+    const secao = page.locator(".secao").first();
+    assert.match(await secao.locator(".nome").innerText(), /^Testando os discos$/);
+    assert.equal(await secao.locator(".resumo").innerText(), "4 itens · 1 atenção · 1 problema");
+    const mem = page.locator(".item", { hasText: "Memória" });
+    assert.equal(await mem.locator(".tx").innerText(), "Memóriaok");
+    assert.equal(await mem.locator(".selo").innerText(), "ok");
+    const sens = page.locator(".item.aviso");
+    assert.equal(await sens.locator(".det").innerText(), " · lidos pelo PawnIO");
+    assert.equal(await sens.locator(".selo").innerText(), "atenção");
+    assert.equal(await page.locator(".item.erro .selo").innerText(), "problema");
+
+    // Parts: Memória ok, the sensor line belongs to temperature (first row), the disk has a problem.
+    const linha = (nome) => page.locator("#pecas tr", { has: page.locator("td:first-child", { hasText: new RegExp("^" + nome + "$") }) });
+    assert.equal(await linha("Memória").locator(".pilula").innerText(), "Sem problema");
+    assert.equal(await linha("Temperatura").locator(".pilula").innerText(), "Atenção");
+    assert.equal(await linha("Processador").locator(".pilula").innerText(), "Aguardando");
+    assert.equal(await linha("Discos").locator(".pilula").innerText(), "Verificando");
+    assert.equal(await linha("Bateria").locator(".pilula").innerText(), "Aguardando");
+    assert.equal(await linha("Temperatura").locator(".detalhe").innerText(), "Sensores de temperatura do processador · lidos pelo PawnIO");
+
+    // Filters with counts; the active one clicked again returns to all.
+    assert.deepEqual(await page.locator(".filtro").allInnerTexts(), ["Tudo4", "Sem problema1", "Atenção1", "Problema1"]);
+    await page.locator(".filtro", { hasText: "Problema" }).last().click();
+    assert.deepEqual(await page.locator(".item .tx").allInnerTexts(), ["Disco 0: 12 setores realocadosproblema"]);
+    await page.locator(".filtro.ativo").click();
+    assert.equal(await page.locator(".item").count(), 4);
+    // A part row (keyboard too) filters the log by that part.
+    await linha("Temperatura").focus();
+    await page.keyboard.press("Enter");
+    assert.equal(await page.locator("#tituloRegistro").innerText(), "Temperatura: o que foi verificado");
+    assert.equal(await page.locator(".item").count(), 1);
+    await linha("Bateria").click();
+    assert.equal(await page.locator("#secoes").innerText(), "Nada verificado nesta peça até agora.");
+    await linha("Bateria").click();
+    assert.equal(await page.locator("#tituloRegistro").innerText(), "O que já foi verificado");
+
+    // Sensor cells.
+    await page.getByText("2,5 GHz agora").waitFor();
+    assert.equal(await page.locator("#sCpu .valor").innerText(), "37%");
+    assert.equal(await page.locator("#sTemp .valor").innerText(), "85°C");
+    assert.equal(await page.locator("#sTemp .valor").getAttribute("class"), "valor quente");
+    assert.equal(await page.locator("#sTemp .sub").innerText(), "máxima 85 °C nos últimos 2 min");
+    assert.equal(await page.locator("#sMem .sub").innerText(), "8,0 de 16 GB");
+    assert.equal(await page.locator("#sMem svg polyline").count(), 1);
+
+    // A second section closes the first one, which still lists its problems.
+    prog.escrever("\r" + " ".repeat(60) + "\r");
+    prog.escrever("\r\nTESTANDO A MEMÓRIA\r\n", 11);
+    prog.escrever("  1024 MB sem erros\r\n", 10);
+    await page.locator("#tituloTrabalho", { hasText: "Testando a memória" }).waitFor();
+    const velha = page.locator(".secao").nth(1);
+    assert.equal(await velha.locator("button").getAttribute("aria-expanded"), "false");
+    assert.deepEqual(await velha.locator(".item").evaluateAll((l) => l.map((e) => e.className.split(" ")[1])), ["aviso", "erro"]);
+    assert.equal(await velha.locator(".marca").innerText(), "✕");
+    await velha.locator("button").click();
+    assert.equal(await page.locator(".secao").nth(1).locator(".item").count(), 4);
+
+    assert.equal(await page.evaluate(() => window.__xss), undefined);
+    assert.deepEqual(erros, []);
+  } finally {
+    await ctx.close();
+    await prog.fim();
+  }
+});
+
+test("perguntas de cada tipo respondidas pela página", async () => {
+  const prog = await Programa.iniciar();
+  const { ctx, page, erros } = await abrir(prog);
+  try {
+    // Yes/no: the default is primary and focused.
+    let r = prog.perguntar({ tipo: "simnao", texto: "Continuar assim mesmo? " + hostil, padrao: "N" });
+    await page.getByRole("button", { name: "Não" }).waitFor();
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), "Não");
+    assert.match(await page.locator("h1").innerText(), /<script>/);
+    await page.getByRole("button", { name: "Sim" }).click();
+    assert.equal(await r(), "S");
+
+    // Choice: the default option highlighted and focused; hints shown.
+    r = prog.perguntar({
+      tipo: "escolha", titulo: "LOJA", texto: "Os laudos saem com o nome de X.\nSegunda linha", padrao: "seguir",
+      opcoes: [{ valor: "seguir", rotulo: "Continuar com X" }, { valor: "mudar", rotulo: "Mudar " + hostil, dica: "nome, WhatsApp" }],
+    });
+    await page.locator(".opcao").first().waitFor();
+    assert.equal(await page.locator("h1").innerText(), "Loja");
+    assert.equal(await page.locator(".desc").innerText(), "Os laudos saem com o nome de X.\nSegunda linha");
+    assert.equal(await page.evaluate(() => document.activeElement.className), "opcao destaque");
+    assert.equal(await page.locator(".opcao span").innerText(), "nome, WhatsApp");
+    await page.locator(".opcao").nth(1).click();
+    assert.equal(await r(), "mudar");
+
+    // Tick list: suggested ones pre-ticked; the ticked positions are sent.
+    const opcoes = [{ valor: "a", rotulo: "OneDrive", destaque: true }, { valor: "b", rotulo: "Steam" }, { valor: "c", rotulo: "Spotify", destaque: true }];
+    r = prog.perguntar({ tipo: "marcar", titulo: "Programas que abrem com o Windows", opcoes, botao: "Desligar os marcados" });
+    await page.getByText("Marque o que pode sair. Dá para religar no Gerenciador de Tarefas.").waitFor();
+    assert.equal(await page.locator(".selo.sugerido").count(), 2);
+    await page.locator(".marcar input").nth(1).check();
+    await page.locator(".marcar input").nth(2).uncheck();
+    await page.getByRole("button", { name: "Desligar os marcados" }).click();
+    assert.deepEqual(await r(), [0, 1]);
+    r = prog.perguntar({ tipo: "marcar", titulo: "De novo", opcoes });
+    await page.getByRole("button", { name: "Não mexer" }).click();
+    assert.deepEqual(await r(), []);
+
+    // Form: a required field left blank keeps the form, focused and marked.
+    r = prog.perguntar({
+      tipo: "form", titulo: "Cliente", campos: [
+        { nome: "nome", rotulo: "Nome", obrig: true, dica: "nome e sobrenome" },
+        { nome: "tel", rotulo: "WhatsApp", tipo: "tel", valor: "11 9999" },
+        { nome: "email", rotulo: "E-mail", tipo: "email" },
+        { nome: "chave", rotulo: "Código", tipo: "senha" },
+        { nome: "obs", rotulo: "Defeito " + hostil, tipo: "area" },
+      ],
+    });
+    await page.locator("form.grade").waitFor();
+    assert.equal(await page.evaluate(() => document.activeElement.id), "campo0");
+    assert.deepEqual(await page.locator("form.grade input, form.grade textarea").evaluateAll((l) => l.map((e) => e.type)),
+      ["text", "tel", "email", "password", "textarea"]);
+    assert.deepEqual(await page.locator(".campo label").allInnerTexts(),
+      ["Nome", "WhatsApp (opcional)", "E-mail (opcional)", "Código (opcional)", "Defeito " + hostil + " (opcional)"]);
+    assert.equal(await page.locator(".campo.largo").count(), 1);
+    assert.equal(await page.locator("#campo0").getAttribute("placeholder"), "nome e sobrenome");
+    await page.locator("#campo0").fill("   ");
+    await page.locator("#campo1").focus();
+    await page.getByRole("button", { name: "Continuar" }).click();
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => document.activeElement.id), "campo0");
+    assert.match(await page.locator("#campo0").getAttribute("class"), /invalido/);
+    assert.equal(prog.relatos.filter((x) => "resposta" in x).length, 4);
+    await page.locator("#campo0").fill("  Ana Souza ");
+    await page.locator("#campo3").fill("segredo");
+    await page.locator("#campo2").press("Enter");
+    assert.deepEqual(await r(), { nome: "Ana Souza", tel: "11 9999", email: "", chave: "segredo", obs: "" });
+
+    // Text: prefilled and selected; Enter sends what was typed, Pular the default.
+    r = prog.perguntar({ tipo: "texto", texto: "Nome do técnico", padrao: "Maria" });
+    await page.locator("#rTexto").waitFor();
+    assert.equal(await page.evaluate(() => { const e = document.activeElement; return e.value.slice(e.selectionStart, e.selectionEnd); }), "Maria");
+    await page.keyboard.type("João");
+    await page.keyboard.press("Enter");
+    assert.equal(await r(), "João");
+    r = prog.perguntar({ tipo: "texto", texto: "Outra", padrao: "Padrão" });
+    await page.getByRole("button", { name: "Pular" }).click();
+    assert.equal(await r(), "Padrão");
+
+    // Keyboard and screen views belong to their own test; without them the page still lets the run go on.
+    r = prog.perguntar({ tipo: "teclado", titulo: "Teste do teclado", texto: "Aperte as teclas" });
+    await page.getByRole("button", { name: "Pular" }).click();
+    assert.equal(await r(), null);
+
+    // After the last answer the working view comes back.
+    await page.locator("#tituloTrabalho").waitFor();
+    assert.equal(await page.locator("#tituloTrabalho").innerText(), "Preparando");
+    assert.equal(await page.evaluate(() => window.__xss), undefined);
+    assert.deepEqual(erros, []);
+  } finally {
+    await ctx.close();
+    await prog.fim();
+  }
+});
+
+test("tela final: botões, observação e calendário", async () => {
+  const prog = await Programa.iniciar();
+  const { ctx, page, erros } = await abrir(prog);
+  try {
+    prog.escrever("\r\nLAUDO\r\n", 11);
+    prog.escrever("  Nota ok\r\n", 10);
+    await page.locator(".item").waitFor();
+    prog.mandar({
+      cmd: "fim", fim: {
+        nota: "7,4", classe: "Bom", resumo: "Resumo " + hostil, laudo: "/h/Laudo.html", pasta: "/h",
+        calendario: `<div class="cal" id="cal-teste"><span class="cal-chip"><b>2</b> telas azuis</span></div>`,
+      },
+    });
+    await page.getByText("Laudo pronto").waitFor();
+    assert.equal(await page.locator(".nota").innerText(), "7,4");
+    assert.equal(await page.locator(".classe").innerText(), "Bom");
+    assert.equal(await page.locator("h1").innerText(), "Resumo " + hostil);
+    assert.ok(await registroEscondido(page));
+    assert.match(await page.locator("#listaFases li.atual").innerText(), /7\s*Laudo/);
+    // The calendar is the program's own fragment: inserted as HTML.
+    assert.equal(await page.locator("#calendario #cal-teste .cal-chip b").innerText(), "2");
+    assert.equal(await page.locator("#calendario h2").innerText(), "Telas azuis e desligamentos");
+
+    await page.getByRole("button", { name: "Abrir o laudo" }).click();
+    assert.equal((await prog.relato((x) => "abrir" in x)).abrir, "/h/Laudo.html");
+    await page.getByRole("button", { name: "Abrir a pasta" }).click();
+    assert.equal((await prog.relato((x) => "pasta" in x)).pasta, "/h");
+
+    // The note: blank only refocuses; a long one is cut at 1000 by the field.
+    await page.getByRole("button", { name: "Anotar uma observação deste atendimento" }).click();
+    await page.getByRole("button", { name: "Cancelar" }).click();
+    await page.getByRole("button", { name: "Anotar uma observação deste atendimento" }).click();
+    assert.equal(await page.locator("#nota").getAttribute("placeholder"), "Ex.: a bateria segura menos do que o laudo mostra");
+    await page.locator("#nota").fill("   ");
+    await page.locator("#guardarNota").click();
+    assert.equal(await page.evaluate(() => document.activeElement.id), "nota");
+    await page.locator("#nota").fill("x".repeat(1500));
+    assert.equal((await page.locator("#nota").inputValue()).length, 1000);
+    await page.locator("#nota").fill("A bateria   segura\n pouco");
+    await page.locator("#guardarNota").click();
+    await page.getByText("Observação guardada na pasta do atendimento.").waitFor();
+    assert.equal((await prog.relato((x) => "nota" in x)).nota, "A bateria segura pouco");
+
+    await page.getByRole("button", { name: "Fechar" }).click();
+    await prog.relato((x) => x.fechada === true);
+    assert.deepEqual(erros, []);
+  } finally {
+    await ctx.close();
+    await prog.fim();
+  }
+});
+
+async function registroEscondido(page) {
+  return page.locator("#registro").evaluate((e) => e.hidden);
+}
+
+test("tela final de erro, sem laudo", async () => {
+  const prog = await Programa.iniciar();
+  const { ctx, page } = await abrir(prog);
+  try {
+    prog.mandar({ cmd: "fim", fim: { erro: "Aconteceu um erro inesperado (" + hostil + ")." } });
+    await page.getByText("O programa parou").waitFor();
+    assert.equal(await page.locator(".caixa-erro").innerText(), "Aconteceu um erro inesperado (" + hostil + ").");
+    assert.equal(await page.getByRole("button", { name: "Abrir o laudo" }).count(), 0);
+    assert.equal(await page.getByText("Anotar uma observação deste atendimento").count(), 0);
+    assert.equal(await page.getByRole("button", { name: "Fechar" }).count(), 1);
+    assert.equal(await page.evaluate(() => window.__xss), undefined);
+  } finally {
+    await ctx.close();
+    await prog.fim();
+  }
+});
+
+test("vídeo embutido fora do palco; ir: a página vai para o novo endereço", async () => {
+  const prog = await Programa.iniciar();
+  const { ctx, page } = await abrir(prog);
+  try {
+    await page.locator("#tituloTrabalho").waitFor();
+    prog.mandar({ cmd: "video", endereco: "about:blank#video" });
+    const quadro = page.locator("#areaVideo iframe");
+    await quadro.waitFor();
+    assert.equal(await quadro.getAttribute("title"), "Teste da placa de vídeo");
+    assert.equal(await quadro.getAttribute("src"), "about:blank#video");
+    assert.equal(await page.locator("#palco iframe").count(), 0);
+    // Redrawing the stage keeps the same frame.
+    await quadro.evaluate((f) => { f.dataset.marca = "mesmo"; });
+    prog.escrever("  mais uma linha\r\n");
+    await page.locator(".item", { hasText: "mais uma linha" }).waitFor();
+    assert.equal(await quadro.getAttribute("data-marca"), "mesmo");
+    prog.mandar({ cmd: "video", endereco: "" });
+    await page.locator("#areaVideo").waitFor({ state: "hidden" });
+    assert.equal(await page.locator("#areaVideo iframe").count(), 0);
+
+    const destino = "about:blank#versao-nova";
+    prog.mandar({ cmd: "ir", endereco: destino });
+    await page.waitForURL(destino);
+    assert.equal(page.url(), destino);
+  } finally {
+    await ctx.close();
+    await prog.fim();
+  }
+});
+
+test("consulta que falha é repetida uma vez; depois, programa fechado", async () => {
+  const prog = await Programa.iniciar();
+  const { ctx, page } = await abrir(prog, { reducedMotion: "reduce" });
+  try {
+    await page.locator("#tituloTrabalho").waitFor();
+    // Reduced motion: the running section's spinner stands still.
+    prog.escrever("TESTANDO A MEMÓRIA\r\n", 11);
+    prog.escrever("  lida\r\n");
+    await page.locator(".secao .roda").waitFor();
+    assert.equal(await page.locator(".secao .roda").evaluate((e) => getComputedStyle(e).animationName), "none");
+
+    // One failed poll: retried with v=-1 after a pause, and the page goes on.
+    const pedidos = [];
+    page.on("request", (q) => { if (q.url().includes("/estado?")) pedidos.push(new URL(q.url()).search); });
+    let falhar = true;
+    await page.route("**/estado?*", (route) => {
+      if (falhar) { falhar = false; return route.abort(); }
+      return route.continue();
+    });
+    const repetida = page.waitForRequest((q) => q.url().endsWith("/estado?v=-1"));
+    prog.escrever("  antes da falha\r\n");
+    await repetida;
+    prog.escrever("  depois da falha\r\n");
+    await page.locator(".item", { hasText: "depois da falha" }).waitFor();
+    assert.equal(pedidos.filter((x) => x === "?v=-1").length, 1);
+    assert.equal(await page.getByText("O programa foi fechado").count(), 0);
+
+    // The program ends: the parked poll fails, the retry fails, the message stays.
+    await page.unroute("**/estado?*");
+    pedidos.length = 0;
+    await prog.fim();
+    await page.getByText("O programa foi fechado").waitFor({ timeout: 10000 });
+    assert.equal(await page.getByText("Pode fechar esta janela.").count(), 1);
+    assert.deepEqual(pedidos, ["?v=-1"]);
+    await page.waitForTimeout(2000);
+    assert.deepEqual(pedidos, ["?v=-1"]);
+  } finally {
+    await ctx.close();
+    if (prog.proc.exitCode === null) await prog.fim();
+  }
+});
