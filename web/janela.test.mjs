@@ -294,6 +294,7 @@ test("perguntas de cada tipo respondidas pela página", async () => {
     assert.equal(await r(), "Padrão");
 
     // Keyboard and screen views belong to their own test; without them the page still lets the run go on.
+    await page.evaluate(() => { delete window.vistasDeTeste.teclado; });
     r = prog.perguntar({ tipo: "teclado", titulo: "Teste do teclado", texto: "Aperte as teclas" });
     await page.getByRole("button", { name: "Pular" }).click();
     assert.equal(await r(), null);
@@ -451,5 +452,259 @@ test("consulta que falha é repetida uma vez; depois, programa fechado", async (
   } finally {
     await ctx.close();
     if (prog.proc.exitCode === null) await prog.fim();
+  }
+});
+
+// ---- keyboard and screen test views ------------------------------------------
+
+const perguntaTeclado = { tipo: "teclado", titulo: "Teste do teclado", texto: "Aperte cada tecla uma vez: ela fica verde quando funciona." };
+const perguntaTela = { tipo: "tela", titulo: "Teste da tela", texto: "A tela vai mostrar uma cor de cada vez em tela cheia." };
+
+function tecla(page, code) {
+  return page.locator(`#vistaTeste [data-code="${code}"]`);
+}
+async function classesDa(page, code) {
+  return (await tecla(page, code).getAttribute("class")).split(" ");
+}
+// Records, after the view's own listeners, whether each key-down kept its default.
+async function vigiarPadrao(page) {
+  await page.evaluate(() => {
+    window.__padrao = [];
+    window.addEventListener("keydown", (e) => window.__padrao.push(e.code + (e.defaultPrevented ? ":evitado" : ":livre")));
+  });
+}
+
+test("teclado: AltGr não acende o Ctrl, tecla segurada fica presa, Terminar com teclas que o teclado não tem", async () => {
+  const prog = await Programa.iniciar();
+  const ctx = await browser.newContext({ locale: "pt-BR" });
+  const page = await ctx.newPage();
+  const erros = [];
+  page.on("pageerror", (e) => erros.push(String(e)));
+  // A clock the test moves: the 60 ms wait for AltGr and the 4 s of a stuck key.
+  await page.clock.install();
+  await page.goto(prog.endereco);
+  try {
+    const r = prog.perguntar(perguntaTeclado);
+    await page.locator("#vistaTeste .tq-tecla").first().waitFor();
+    assert.equal(await page.locator("h1").innerText(), "Teste do teclado");
+    assert.deepEqual(await page.locator("#vistaTeste .tq-bloco h3").evaluateAll((l) => l.map((e) => e.textContent)),
+      ["Teclado", "Setas e navegação", "Numérico (se tiver)"]);
+    assert.equal(await page.locator("#vistaTeste .tq-tecla:not(.opcional)").count(), 78);
+    assert.equal(await page.locator("#vistaTeste .tq-tecla").count(), 78 + 3 + 5 + 18);
+    assert.equal(await page.locator(".tq-placar").innerText(), "0 de 78 teclas principais");
+    assert.equal(await page.locator(".tq-ultima").innerText(), "Aperte qualquer tecla");
+    // Labels of the ABNT2 places, widths by units, optional keys dashed.
+    for (const [code, rotulo] of [["Semicolon", "Ç"], ["Slash", ";"], ["IntlRo", "/"], ["BracketLeft", "´"], ["Backspace", "⌫"], ["Space", "Espaço"], ["AltRight", "AltGr"]])
+      assert.equal(await tecla(page, code).innerText(), rotulo, code);
+    const largura = (code) => tecla(page, code).evaluate((e) => e.getBoundingClientRect().width);
+    assert.equal(await largura("KeyQ"), 40);
+    assert.equal(await largura("Backspace"), 85);
+    assert.equal(await largura("Space"), 242.5);
+    assert.equal(await tecla(page, "PrintScreen").evaluate((e) => getComputedStyle(e).borderTopStyle), "dashed");
+    assert.equal(await tecla(page, "Escape").evaluate((e) => getComputedStyle(e).borderTopStyle), "solid");
+
+    await vigiarPadrao(page);
+    // AltGr as Windows sends it: the left Ctrl and, at once, the right Alt.
+    await page.keyboard.down("ControlLeft");
+    await page.keyboard.down("AltRight");
+    await page.keyboard.up("AltRight");
+    await page.keyboard.up("ControlLeft");
+    await page.clock.runFor(200);
+    assert.ok((await classesDa(page, "AltRight")).includes("acesa"));
+    assert.ok(!(await classesDa(page, "ControlLeft")).includes("acesa"));
+    assert.equal(await page.locator(".tq-ultima").innerText(), "Última: AltGr");
+    // The left Ctrl alone lights once the 60 ms have passed.
+    await page.keyboard.press("ControlLeft");
+    await page.clock.runFor(30);
+    assert.ok(!(await classesDa(page, "ControlLeft")).includes("acesa"));
+    await page.clock.runFor(50);
+    assert.ok((await classesDa(page, "ControlLeft")).includes("acesa"));
+    assert.equal(await page.locator(".tq-ultima").innerText(), "Última: Ctrl");
+
+    // Held for 5 s with repeats: stuck. Held for 3 s: not.
+    await page.keyboard.down("KeyA");
+    assert.ok((await classesDa(page, "KeyA")).includes("segurando"));
+    await page.clock.runFor(2500);
+    await page.keyboard.down("KeyA");
+    await page.clock.runFor(2500);
+    await page.keyboard.down("KeyA");
+    await page.keyboard.up("KeyA");
+    assert.deepEqual((await classesDa(page, "KeyA")).sort(), ["acesa", "presa", "tq-tecla"]);
+    await page.keyboard.down("KeyS");
+    await page.clock.runFor(3000);
+    await page.keyboard.down("KeyS");
+    await page.keyboard.up("KeyS");
+    assert.deepEqual((await classesDa(page, "KeyS")).sort(), ["acesa", "tq-tecla"]);
+    // PrintScreen sends only its release.
+    await page.evaluate(() => window.dispatchEvent(new KeyboardEvent("keyup", { code: "PrintScreen", key: "PrintScreen" })));
+    assert.ok((await classesDa(page, "PrintScreen")).includes("acesa"));
+    assert.equal(await page.locator(".tq-pontos").innerText(), "4");
+    assert.ok((await page.evaluate(() => window.__padrao)).every((x) => x.endsWith(":evitado")));
+
+    // Terminar with keys missing: they are marked and listed.
+    await page.getByRole("button", { name: "Terminar" }).click();
+    const caixa = page.locator(".tq-caixa");
+    assert.match(await caixa.locator("p").innerText(), /^74 teclas não foram apertadas: Esc, F1, F2, F3, .*, Enter, Caps, D, F, .*, Shift, Win, Alt, Espaço, Ctrl, ↑, ←, ↓, →$/);
+    assert.ok((await classesDa(page, "Escape")).includes("faltando"));
+    assert.ok(!(await classesDa(page, "PrintScreen")).includes("faltando"));
+    assert.ok(!(await classesDa(page, "NumLock")).includes("faltando"));
+    await page.getByRole("button", { name: "Voltar e apertar" }).click();
+    assert.equal(await caixa.evaluate((e) => e.hidden), true);
+    await page.keyboard.press("Escape");
+    assert.deepEqual((await classesDa(page, "Escape")).sort(), ["acesa", "tq-tecla"]);
+    await page.getByRole("button", { name: "Terminar" }).click();
+    assert.match(await caixa.locator("p").innerText(), /^73 teclas não foram apertadas: F1, /);
+    // Typing in the observation is not taken as key presses.
+    assert.equal(await page.locator("#tqObs").getAttribute("placeholder"), "ex.: teclas duras, letra apagada");
+    await page.locator("#tqObs").click();
+    await page.keyboard.type("tecla <b>dura</b>");
+    assert.equal(await page.locator("#tqObs").inputValue(), "tecla <b>dura</b>");
+    assert.equal(await page.locator(".tq-pontos").innerText(), "5");
+    await page.getByRole("button", { name: "Este teclado não tem" }).click();
+    assert.deepEqual(await r(), { pulou: false, funcionaram: 6, defeito: [], presas: ["A"], obs: "tecla <b>dura</b>" });
+
+    // The listeners went with the view.
+    await page.evaluate(() => { window.__padrao = []; });
+    await page.keyboard.press("KeyB");
+    assert.deepEqual(await page.evaluate(() => window.__padrao), ["KeyB:livre"]);
+    assert.deepEqual(erros, []);
+  } finally {
+    await ctx.close();
+    await prog.fim();
+  }
+});
+
+test("teclado: todas as principais respondem na hora; faltando, Elas não funcionam; Pular o teclado", async () => {
+  const prog = await Programa.iniciar();
+  const { ctx, page, erros } = await abrir(prog);
+  // Every required key but some, pressed as real key events.
+  async function apertarPrincipais(menos) {
+    const codigos = await page.locator("#vistaTeste .tq-tecla:not(.opcional)").evaluateAll((l) => l.map((e) => e.dataset.code));
+    for (const code of codigos) {
+      if (menos.includes(code) || code === "ControlLeft" || code === "IntlBackslash") continue;
+      await page.keyboard.press(code);
+    }
+    // Last, and with time to pass the wait for AltGr.
+    await page.keyboard.press("ControlLeft");
+    await page.waitForTimeout(150);
+    // The test browser's layout has no key for the ABNT2 "\".
+    if (!menos.includes("IntlBackslash"))
+      await page.evaluate(() => window.dispatchEvent(new KeyboardEvent("keydown", { code: "IntlBackslash", key: "\\" })));
+  }
+  try {
+    let r = prog.perguntar(perguntaTeclado);
+    await page.locator("#vistaTeste .tq-tecla").first().waitFor();
+    await apertarPrincipais(["Escape", "IntlBackslash"]);
+    assert.equal(await page.locator(".tq-placar").innerText(), "76 de 78 teclas principais");
+    await page.keyboard.press("NumpadAdd");
+    await page.getByRole("button", { name: "Terminar" }).click();
+    assert.equal(await page.locator(".tq-caixa p").innerText(), "2 teclas não foram apertadas: Esc, \\");
+    await page.locator("#vistaTeste .tq-tecla.acesa").first().waitFor();
+    await page.getByRole("button", { name: "Elas não funcionam" }).click();
+    assert.deepEqual(await r(), { pulou: false, funcionaram: 77, defeito: ["Esc", "\\"], presas: [], obs: "" });
+
+    r = prog.perguntar(perguntaTeclado);
+    await page.locator(".tq-ultima", { hasText: "Aperte qualquer tecla" }).waitFor();
+    await apertarPrincipais(["Escape"]);
+    await page.getByRole("button", { name: "Terminar" }).click();
+    assert.equal(await page.locator(".tq-caixa p").innerText(), "1 tecla não foi apertada: Esc");
+    await page.getByRole("button", { name: "Voltar e apertar" }).click();
+    await page.keyboard.press("Escape");
+    assert.equal(await page.locator(".tq-placar").innerText(), "78 de 78 teclas principais");
+    await page.getByRole("button", { name: "Terminar" }).click();
+    assert.deepEqual(await r(), { pulou: false, funcionaram: 78, defeito: [], presas: [], obs: "" });
+
+    r = prog.perguntar(perguntaTeclado);
+    await page.getByRole("button", { name: "Pular o teclado" }).click();
+    assert.deepEqual(await r(), { pulou: true });
+    assert.equal(page.url(), prog.endereco);
+    assert.deepEqual(erros, []);
+  } finally {
+    await ctx.close();
+    await prog.fim();
+  }
+});
+
+test("tela: seis cores em tela cheia, avançar e voltar, resultado sem nada marcado", async () => {
+  const prog = await Programa.iniciar();
+  const { ctx, page, erros } = await abrir(prog);
+  const camada = page.locator(".tl-camada");
+  const legenda = page.locator(".tl-legenda");
+  const fundo = () => camada.evaluate((e) => getComputedStyle(e).backgroundColor);
+  try {
+    let r = prog.perguntar(perguntaTela);
+    await page.getByRole("button", { name: "Começar" }).waitFor();
+    assert.deepEqual(await page.locator(".tl-amostra").allInnerTexts(), ["Preto", "Branco", "Vermelho", "Verde", "Azul", "Cinza"]);
+    await page.getByText("Clique, Espaço ou → passa pra próxima cor; ← volta; Esc termina.").waitFor();
+
+    await page.getByRole("button", { name: "Começar" }).click();
+    await camada.waitFor();
+    assert.equal(await camada.evaluate((e) => getComputedStyle(e).cursor), "none");
+    assert.equal(await fundo(), "rgb(0, 0, 0)");
+    assert.equal(await legenda.innerText(), "Preto · 1 de 6");
+    await legenda.waitFor({ state: "hidden", timeout: 3000 });
+    await page.keyboard.press("Space");
+    assert.equal(await legenda.innerText(), "Branco · 2 de 6");
+    assert.equal(await fundo(), "rgb(255, 255, 255)");
+    await camada.click({ button: "right" });
+    assert.equal(await legenda.innerText(), "Preto · 1 de 6");
+    await page.keyboard.press("ArrowLeft");
+    assert.equal(await legenda.innerText(), "Preto · 1 de 6");
+    await page.keyboard.press("Enter");
+    await page.keyboard.press("ArrowRight");
+    assert.equal(await legenda.innerText(), "Vermelho · 3 de 6");
+    await camada.click();
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowRight");
+    assert.equal(await legenda.innerText(), "Cinza · 6 de 6");
+    assert.equal(await fundo(), "rgb(128, 128, 128)");
+    await page.keyboard.press("Space");
+
+    // Past the last colour: the result view.
+    await page.getByText("O que você viu na tela?").waitFor();
+    assert.equal(await camada.count(), 0);
+    assert.equal(await page.evaluate(() => document.fullscreenElement), null);
+    assert.deepEqual(await page.locator(".tl-resultado .marcar label").allInnerTexts(), [
+      "Pixel morto ou ponto que não muda de cor", "Mancha ou parte escura", "Vazamento de luz nas bordas", "Linhas na tela", "Cor errada ou tela piscando"]);
+    assert.equal(await page.locator("#tlObs").getAttribute("placeholder"), "ex.: ponto branco no canto de cima");
+    // Again, and Esc ends at once.
+    await page.getByRole("button", { name: "Ver as cores de novo" }).click();
+    assert.equal(await legenda.innerText(), "Preto · 1 de 6");
+    await page.keyboard.press("Escape");
+    await page.getByRole("button", { name: "Continuar" }).click();
+    assert.deepEqual(await r(), { defeitos: [], obs: "" });
+
+    // The browser's full screen: leaving it ends the colours too.
+    r = prog.perguntar(perguntaTela);
+    await page.getByRole("button", { name: "Começar" }).click();
+    await camada.waitFor();
+    await page.waitForFunction(() => !!document.fullscreenElement);
+    await page.evaluate(() => document.exitFullscreen());
+    await page.getByText("O que você viu na tela?").waitFor();
+    await page.locator(".tl-resultado input").nth(3).check();
+    await page.locator(".tl-resultado input").nth(0).check();
+    await page.locator("#tlObs").fill("ponto <i>branco</i>");
+    await page.getByRole("button", { name: "Continuar" }).click();
+    assert.deepEqual(await r(), { defeitos: ["Pixel morto ou ponto que não muda de cor", "Linhas na tela"], obs: "ponto <i>branco</i>" });
+
+    // A browser that refuses full screen still gets the colours over the window.
+    r = prog.perguntar(perguntaTela);
+    await page.getByRole("button", { name: "Começar" }).waitFor();
+    await page.evaluate(() => { document.documentElement.requestFullscreen = () => Promise.reject(new Error("recusada")); });
+    await page.getByRole("button", { name: "Começar" }).click();
+    assert.equal(await legenda.innerText(), "Preto · 1 de 6");
+    await page.keyboard.press("Space");
+    assert.equal(await legenda.innerText(), "Branco · 2 de 6");
+    await page.keyboard.press("Escape");
+    await page.getByRole("button", { name: "Continuar" }).click();
+    assert.deepEqual(await r(), { defeitos: [], obs: "" });
+
+    r = prog.perguntar(perguntaTela);
+    await page.getByRole("button", { name: "Pular a tela" }).click();
+    assert.deepEqual(await r(), { pulou: true });
+    assert.deepEqual(erros, []);
+  } finally {
+    await ctx.close();
+    await prog.fim();
   }
 });

@@ -1,5 +1,7 @@
 #include "platform/armazenamento.h"
 
+#include "base/formato.h"
+
 namespace armazenamento {
 
 std::vector<uint8_t> consultaPadraoDe(uint32_t propriedade) {
@@ -36,3 +38,7 @@ void gravarLE32(std::span<uint8_t> b, std::size_t em, uint32_t v) {
 }
 
 }  // namespace armazenamento
+
+Resultado<std::unique_ptr<DiscoAberto>> Armazenamento::abrirDiscoLeitura(int numero) {
+  return falha(formatar("não consegui abrir o disco %d para leitura: não há suporte", numero));
+}

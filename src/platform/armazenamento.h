@@ -9,8 +9,8 @@
 // computer decodes the same bytes to answer, so a wrong query fails there too.
 //
 // The disk speed test's write-through, delete-on-close file (arquivo_teste.h)
-// and the free-space query belong to this facility too. Raw unbuffered
-// reads of a drive join it with the surface scan.
+// and the free-space query belong to this facility too, and so do the raw
+// unbuffered reads of the surface scan.
 #pragma once
 
 #include <cstddef>
@@ -103,7 +103,29 @@ class DiscoAberto {
   /// The disk's length in bytes. Needs the read access that the open without
   /// rights lacks.
   virtual Resultado<uint64_t> tamanho() = 0;
+
+  /// One positioned, synchronous read of up to `bytes` at byte `posicao`
+  /// into `destino`; the bytes that came (fewer at the end of the disk).
+  /// Meant for a drive from `abrirDiscoLeitura`, which is unbuffered:
+  /// `destino`, `posicao` and `bytes` on 4096-byte boundaries. A drive
+  /// opened for queries may refuse.
+  virtual Resultado<std::size_t> lerEm(uint64_t posicao, void* destino, std::size_t bytes) = 0;
 };
+
+/// A file opened read-only and unbuffered for positioned reads (the
+/// simulated computer's disk images); closed when this is destroyed.
+class ArquivoLeitura {
+ public:
+  virtual ~ArquivoLeitura() = default;
+  /// As `DiscoAberto::lerEm`.
+  virtual Resultado<std::size_t> lerEm(uint64_t posicao, void* destino, std::size_t bytes) = 0;
+};
+
+/// Opens `caminho` on the machine this build runs on, read-only, bypassing
+/// the system's cache: no buffering on Windows, O_DIRECT elsewhere, or a
+/// plain read-only open where the file system refuses O_DIRECT (reads may
+/// then come from the page cache). Never creates or writes the file.
+Resultado<std::unique_ptr<ArquivoLeitura>> abrirArquivoLeitura(const std::string& caminho);
 
 class Armazenamento {
  public:
@@ -114,6 +136,12 @@ class Armazenamento {
   /// no access rights at all, which still allows property queries without
   /// administrator rights. Thread-safe.
   virtual Resultado<std::unique_ptr<DiscoAberto>> abrirDisco(int numero) = 0;
+
+  /// Opens \\.\PhysicalDrive<numero> for reading only (never for writing),
+  /// shared for reading and writing, existing only, unbuffered: for the raw
+  /// reads of the surface scan and the length. Needs administrator rights.
+  /// A facility without raw reads (a test double) refuses. Thread-safe.
+  virtual Resultado<std::unique_ptr<DiscoAberto>> abrirDiscoLeitura(int numero);
 
   /// Creates the test file `nomeArquivoTeste` in `pasta` (a Windows path on
   /// a drive letter, "C:\\" or a folder): read and write, not shared,

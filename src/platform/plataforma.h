@@ -26,6 +26,12 @@ struct Plataforma {
   std::shared_ptr<ClienteHTTP> http;
   std::shared_ptr<Armazenamento> armazenamento;
   std::shared_ptr<Registro> registro;   // may be null until a back end provides it
+  std::shared_ptr<class ArquivosSistema> arquivos;   // platform/arquivos_sistema.h
+  std::shared_ptr<class Processos> processos;        // platform/processos.h
+  std::shared_ptr<class Lixeira> lixeira;            // platform/lixeira.h
+  std::shared_ptr<class PawnIO> pawnio;   // platform/pawnio.h; may be null
+  std::shared_ptr<class AcessoHardware> acessoHardware;   // platform/acesso_hardware.h; may be null
+  std::shared_ptr<class Contadores> contadores;   // platform/contadores.h: PDH and the graphics kernel
 };
 
 /// The facilities of the computer this build runs on. `maquina` names a

@@ -6,6 +6,7 @@
 #include "reading/discos.h"
 #include "reading/eventos.h"
 #include "reading/ler_chipset.h"
+#include "reading/ler_inicializacao.h"
 #include "reading/historico.h"
 #include "reading/leituras.h"
 #include "reading/smart.h"
@@ -38,6 +39,7 @@ const std::vector<PassoLeitura>& passosDeLeitura() {
       {"Rede Wi-Fi", lerWiFi},
       {"Registro de erros do Windows", lerEventos},
       {"Calendário dos últimos 60 dias", lerHistorico},
+      {"Programas que abrem com o Windows", lerInicializacao},
       {"Drivers e dispositivos", lerDispositivos},
   };
   return passos;

@@ -7,6 +7,8 @@
 #include "base/config.h"
 #include "base/linha_comando.h"
 #include "base/texto.h"
+#include "cleanup/limpeza.h"
+#include "cleanup/otimizacao.h"
 #include "knowledge/base_modelos.h"
 #include "knowledge/chipset_linha.h"
 #include "platform/plataforma.h"
@@ -17,6 +19,7 @@
 #include "run/ambiente.h"
 #include "run/atualizacao.h"
 #include "run/dialogo.h"
+#include "run/limpar_pawnio.h"
 #include "run/opcoes.h"
 #include "run/pastas.h"
 #include "run/quebra.h"
@@ -28,11 +31,16 @@
 #include "shop/atendimento_intake.h"
 #include "shop/codigo_loja.h"
 #include "shop/crm.h"
+#include "sensors/medidor.h"
+#include "sensors/pawnio_abertura.h"
+#include "sensors/pawnio_temperatura.h"
 #include "shop/loja.h"
 #include "tests/desempenho.h"
 #include "tests/disco.h"
 #include "tests/internet.h"
 #include "tests/memoria.h"
+#include "tests/pecas.h"
+#include "tests/varredura.h"
 #include "window/entrega.h"
 #include "window/janela_ui.h"
 #include "window/navegador.h"
@@ -70,6 +78,7 @@ void rodarDiagnostico(const Plataforma& p) {
 
   // 3. Keep awake; clean-ups at every ordinary exit from here on.
   registrarLiberarAcordado(manterAcordado(*p.sistema));
+  registrarLimpezaTemperatura(limparTemperatura);
   LimpezasAoSair limpezas;
 
   // 4. Shop.
@@ -86,7 +95,13 @@ void rodarDiagnostico(const Plataforma& p) {
   etapa("Leitura");
   titulo("LENDO O COMPUTADOR");
   std::string sensores;
-  if (o.semTemperatura) sensores = "não usados (-sem-temperatura)";
+  if (o.semTemperatura) {
+    sensores = "não usados (-sem-temperatura)";
+  } else {
+    escrever(formatar("  %-32s", "Sensores de temperatura"));
+    sensores = prepararTemperatura(p, aberturaDosSensores(p.wmi, p.acessoHardware));
+    linhaCorTexto(corVerde, sensores);
+  }
   Ficha ficha = coletar(p);
   ficha.Sensores = sensores;
 
@@ -100,6 +115,7 @@ void rodarDiagnostico(const Plataforma& p) {
   etapa("Testes");
   titulo("TESTANDO OS DISCOS (até 3 minutos, não mexa no computador)");
   testarDiscos(ficha, *p.armazenamento, o.rapido);
+  if (perguntarVarredura(ficha, o.varredura)) fazerVarredura(ficha, *p.armazenamento);
 
   // 11.
   titulo("TESTANDO A MEMÓRIA");
@@ -131,6 +147,9 @@ void rodarDiagnostico(const Plataforma& p) {
       linhaCorTexto(corAmarelo, net->Erro);
   }
 
+  // 14. Keyboard and screen (nothing in auto mode).
+  testarPecas(ficha);
+
   // 15. Stress.
   etapa("Estresse");
 
@@ -149,6 +168,7 @@ void rodarDiagnostico(const Plataforma& p) {
 
   // 17. Cleanup (not in auto mode unless -limpar).
   etapa("Limpeza");
+  etapaLimpeza(p, ficha, o.autoModo, o.limpar, o.simular);
 
   // 18–20. Evaluation, service-call folder, report.
   etapa("Laudo");
@@ -159,8 +179,20 @@ void rodarDiagnostico(const Plataforma& p) {
   if (!aviso.empty()) linhaCor(corAmarelo, "  %s", aviso);
   auto laudo = salvarLaudo(pasta, ficha, avaliacao, loja, atendimento, pastaDoPrograma());
 
+  // 21. Undo file of the startup cleanup.
+  if (ficha.Otimizacao && !ficha.Otimizacao->Restaurar.empty() &&
+      !gravarReg(textoDoCaminho(caminho(pasta) / "restaurar-inicializacao.reg"), ficha.Otimizacao->Restaurar))
+    linhaCor(corCinza,
+             "  Cópia para desfazer a limpeza da inicialização: restaurar-inicializacao.reg (na pasta do atendimento)");
+
   // 22. Temperature clean-up now rather than at exit.
-  limparTemperaturaAgora();
+  if (pawnioSeraRemovido()) {
+    escrever("  Removendo o PawnIO (leitor de temperatura)...");
+    limparTemperaturaAgora();
+    escrever("\r" + std::string(60, ' ') + "\r");
+  } else {
+    limparTemperaturaAgora();
+  }
 
   // 23.
   if (!laudo) {
@@ -279,8 +311,9 @@ int executar(int argc, char** argv) {
     tituloJanela(std::string(produtoNome) + " " + produtoVersao);
   }
 
-  // 5.
+  // 5. Crash handler; closing the console removes the temperature driver too.
   armarTratadorDeQuebra(p.falhas);
+  if (p.console) removerAoFechar(*p.console, limpezasDeSaida);
 
   // 6. Elevation. With the window, the elevated copy hands its window's
   // address back through a file and this copy opens the browser on it.
@@ -311,6 +344,19 @@ int executar(int argc, char** argv) {
   if (janelaQuerida) {
     ConfigJanela cj;
     cj.sistema = p.sistema;
+    // The live charts read clock and use from the counters, temperature from the sensors.
+    cj.novoAmostrador = [c = p.contadores]() -> std::unique_ptr<AmostradorJanela> {
+      struct DoMedidor : AmostradorJanela {
+        Medidor m;
+        LeituraAmostrador ler() override {
+          auto l = m.ler();
+          return {l.mhz, l.uso, l.temperatura};
+        }
+      };
+      auto a = std::make_unique<DoMedidor>();
+      a->m = novoMedidor(c);
+      return a;
+    };
     cj.limpezasAoAbandonar = [] {
       apagarMarcaAgora();
       limpezasDeSaida();
@@ -334,8 +380,7 @@ int executar(int argc, char** argv) {
              "Sem a permissão de administrador: a saúde dos discos, a bateria e as temperaturas podem ficar de fora.");
 
   if (o.limparPawnio) {
-    linhaCor(corAmarelo, "  A remoção do PawnIO ainda não está nesta versão do programa; nada foi mudado.");
-    esperarEnter("Aperte Enter para fechar.");
+    limparPawnIO(p, pastaDoPrograma());
     return 0;
   }
 

@@ -14,6 +14,13 @@ void tratarEImprimir(const std::string& descricao, const std::string& pilha) {
   _exit(1);
 }
 
+// A real invalid write: the undefined-behaviour checker of the sanitizer
+// build would stop it before the signal does.
+[[gnu::no_sanitize("undefined")]] void escreverEmNulo() {
+  volatile int* nulo = nullptr;
+  *nulo = 1;
+}
+
 }  // namespace
 
 TEST(FalhasHost, PilhaTemUmQuadroPorLinha) {
@@ -27,8 +34,7 @@ TEST(FalhasHostMorte, SinaisFataisChegamAoTratador) {
   EXPECT_EXIT(
       {
         falhasDoHost()->armar(tratarEImprimir);
-        volatile int* nulo = nullptr;
-        *nulo = 1;
+        escreverEmNulo();
       },
       testing::ExitedWithCode(1), R"(\[sinal SIGSEGV\] [1-9][0-9]* quadros)");
   // From another thread too.

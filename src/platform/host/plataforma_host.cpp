@@ -6,6 +6,10 @@
 #include "platform/plataforma.h"
 #include "platform/simulated/armazenamento_simulado.h"
 #include "platform/simulated/computador.h"
+#include "platform/simulated/limpeza_simulada.h"
+#include "platform/simulated/registro_simulado.h"
+#include "platform/simulated/pawnio_simulado.h"
+#include "platform/simulated/contadores_simulado.h"
 
 std::string_view ativo_computador_padrao();
 
@@ -39,6 +43,19 @@ Resultado<Plataforma> plataformaDoComputador(const std::string& maquina, bool re
   p.falhas = falhasDoHost();
   p.http = clienteHTTP();
   p.armazenamento = armazenamentoSimulado(*c);
+  p.registro = registroSimulado(*c);
+  auto lz = limpezaDoComputador(*c, maquina, ativo_computador_padrao());
+  if (!lz) return std::unexpected(lz.error());
+  p.arquivos = lz->arquivos;
+  p.processos = lz->processos;
+  p.lixeira = lz->lixeira;
+  auto pw = pawnioDoComputador(*c, p.registro, maquina, ativo_computador_padrao());
+  if (!pw) return std::unexpected(pw.error());
+  p.pawnio = *pw;
+  if (auto h = (*pw)->hardware()) p.acessoHardware = h->acesso();   // the emulated chips' affinity and mutex
+  auto ct = contadoresDoComputador(maquina, ativo_computador_padrao());
+  if (!ct) return std::unexpected(ct.error());
+  p.contadores = *ct;
   return p;
 }
 

@@ -14,6 +14,7 @@ namespace {
 // The Windows errors a driver gives, with the system's texts.
 constexpr long erroArquivoNaoEncontrado = 2;
 constexpr long erroCaminhoNaoEncontrado = 3;
+constexpr long erroAcessoNegado = 5;
 constexpr long erroNaoSuportado = 50;
 constexpr long erroParametro = 87;
 constexpr long erroBufferPequeno = 122;
@@ -24,6 +25,8 @@ const char* textoDoErro(long codigo) {
       return "O sistema não pode encontrar o arquivo especificado.";
     case erroCaminhoNaoEncontrado:
       return "O sistema não pode encontrar o caminho especificado.";
+    case erroAcessoNegado:
+      return "Acesso negado.";
     case erroNaoSuportado:
       return "Não há suporte para a solicitação.";
     case erroParametro:
@@ -41,7 +44,10 @@ constexpr std::size_t tamanhoDescritorPenalidade = 12;
 
 class DiscoSimuladoAberto final : public DiscoAberto {
  public:
-  explicit DiscoSimuladoAberto(DiscoSimulado d) : d_(std::move(d)) {}
+  // `imagem`: the disk's image, open for raw reads; null for a drive
+  // opened for queries.
+  explicit DiscoSimuladoAberto(DiscoSimulado d, std::unique_ptr<ArquivoLeitura> imagem = nullptr)
+      : d_(std::move(d)), imagem_(std::move(imagem)) {}
 
   Resultado<std::vector<uint8_t>> consultaPropriedade(std::span<const uint8_t> consulta,
                                                       std::size_t tamanhoResposta) override {
@@ -65,6 +71,15 @@ class DiscoSimuladoAberto final : public DiscoAberto {
       return falha(formatar("não li o tamanho do disco %d: %s", d_.numero, textoDoErro(erroNaoSuportado)),
                    erroNaoSuportado);
     return *d_.tamanhoBytes;
+  }
+
+  // Reads come from the image; past its end they come back short.
+  Resultado<std::size_t> lerEm(uint64_t posicao, void* destino, std::size_t bytes) override {
+    if (!imagem_) return falha(formatar("erro lendo o disco %d: %s", d_.numero, textoDoErro(erroAcessoNegado)),
+                               erroAcessoNegado);
+    auto r = imagem_->lerEm(posicao, destino, bytes);
+    if (!r) return falha(formatar("erro lendo o disco %d: %s", d_.numero, r.error().mensagem), r.error().codigoSistema);
+    return r;
   }
 
  private:
@@ -129,6 +144,7 @@ class DiscoSimuladoAberto final : public DiscoAberto {
   }
 
   DiscoSimulado d_;
+  std::unique_ptr<ArquivoLeitura> imagem_;
 };
 
 class ArmazenamentoSimulado final : public Armazenamento {
@@ -141,6 +157,19 @@ class ArmazenamentoSimulado final : public Armazenamento {
       return falha(formatar("não consegui abrir o disco %d: %s", numero, textoDoErro(erroArquivoNaoEncontrado)),
                    erroArquivoNaoEncontrado);
     return std::unique_ptr<DiscoAberto>(std::make_unique<DiscoSimuladoAberto>(std::move(*d)));
+  }
+
+  // Raw reads need the administrator, as on Windows, and an image to read.
+  Resultado<std::unique_ptr<DiscoAberto>> abrirDiscoLeitura(int numero) override {
+    auto d = c_ ? c_->disco(numero) : std::nullopt;
+    auto recusa = [numero](const std::string& porque, long codigo) {
+      return falha(formatar("não consegui abrir o disco %d: %s", numero, porque), codigo);
+    };
+    if (!d || d->imagem.empty()) return recusa(textoDoErro(erroArquivoNaoEncontrado), erroArquivoNaoEncontrado);
+    if (!c_->elevado()) return recusa(textoDoErro(erroAcessoNegado), erroAcessoNegado);
+    auto imagem = abrirArquivoLeitura(d->imagem);
+    if (!imagem) return recusa(imagem.error().mensagem, imagem.error().codigoSistema);
+    return std::unique_ptr<DiscoAberto>(std::make_unique<DiscoSimuladoAberto>(std::move(*d), std::move(*imagem)));
   }
 
   // The test file is a real file in the drive's folder of the sandbox.

@@ -46,6 +46,34 @@ static_assert(sizeof(GET_LENGTH_INFORMATION) == 8);
 namespace win {
 namespace {
 
+// One synchronous read at a byte position (the OVERLAPPED carries it; the
+// handle's own file pointer is not used).
+Resultado<std::size_t> lerNaPosicao(HANDLE h, uint64_t posicao, void* destino, std::size_t bytes) {
+  if (bytes > std::numeric_limits<DWORD>::max()) return falha("leitura grande demais", ERROR_INVALID_PARAMETER);
+  OVERLAPPED em{};
+  em.Offset = static_cast<DWORD>(posicao);
+  em.OffsetHigh = static_cast<DWORD>(posicao >> 32);
+  DWORD lidos = 0;
+  if (!ReadFile(h, destino, static_cast<DWORD>(bytes), &lidos, &em)) {
+    DWORD e = GetLastError();
+    // Past the end is a short read, not a failure.
+    if (e == ERROR_HANDLE_EOF) return std::size_t{0};
+    return falha(causa(e), static_cast<long>(e));
+  }
+  return static_cast<std::size_t>(lidos);
+}
+
+class ArquivoLeituraWindows final : public ArquivoLeitura {
+ public:
+  explicit ArquivoLeituraWindows(HANDLE h) : alca_(h) {}
+  Resultado<std::size_t> lerEm(uint64_t posicao, void* destino, std::size_t bytes) override {
+    return lerNaPosicao(alca_.get(), posicao, destino, bytes);
+  }
+
+ private:
+  Alca alca_;
+};
+
 class DiscoWindows final : public DiscoAberto {
  public:
   DiscoWindows(int numero, HANDLE h) : numero_(numero), alca_(h) {}
@@ -81,6 +109,12 @@ class DiscoWindows final : public DiscoAberto {
     return static_cast<uint64_t>(info.Length.QuadPart);
   }
 
+  Resultado<std::size_t> lerEm(uint64_t posicao, void* destino, std::size_t bytes) override {
+    auto r = lerNaPosicao(alca_.get(), posicao, destino, bytes);
+    if (!r) return falha(formatar("erro lendo o disco %d: %s", numero_, r.error().mensagem), r.error().codigoSistema);
+    return r;
+  }
+
  private:
   int numero_;
   Alca alca_;
@@ -95,6 +129,19 @@ class ArmazenamentoWindows final : public Armazenamento {
                            OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
       h = CreateFileW(caminho.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      DWORD e = GetLastError();
+      return falha(formatar("não consegui abrir o disco %d: %s", numero, causa(e)), static_cast<long>(e));
+    }
+    return std::unique_ptr<DiscoAberto>(std::make_unique<DiscoWindows>(numero, h));
+  }
+
+  // Read access only: the scan must never be able to write the disk.
+  Resultado<std::unique_ptr<DiscoAberto>> abrirDiscoLeitura(int numero) override {
+    if (numero < 0) return falha(formatar("não consegui abrir o disco %d: número inválido", numero));
+    std::wstring caminho = largo(formatar("\\\\.\\PhysicalDrive%d", numero));
+    HANDLE h = CreateFileW(caminho.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_NO_BUFFERING, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       DWORD e = GetLastError();
       return falha(formatar("não consegui abrir o disco %d: %s", numero, causa(e)), static_cast<long>(e));
@@ -127,3 +174,13 @@ class ArmazenamentoWindows final : public Armazenamento {
 std::shared_ptr<Armazenamento> novoArmazenamento() { return std::make_shared<ArmazenamentoWindows>(); }
 
 }  // namespace win
+
+Resultado<std::unique_ptr<ArquivoLeitura>> abrirArquivoLeitura(const std::string& caminho) {
+  HANDLE h = CreateFileW(win::largo(caminho).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_NO_BUFFERING, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();
+    return falha(win::causa(e), static_cast<long>(e));
+  }
+  return std::unique_ptr<ArquivoLeitura>(std::make_unique<win::ArquivoLeituraWindows>(h));
+}

@@ -1,6 +1,11 @@
 #include "platform/plataforma.h"
 #include "platform/windows/armazenamento_windows.h"
 #include "platform/windows/comum_windows.h"
+#include "platform/windows/limpeza_windows.h"
+#include "platform/windows/registro_windows.h"
+#include "platform/windows/pawnio_windows.h"
+#include "platform/windows/acesso_hardware_windows.h"
+#include "platform/windows/contadores_windows.h"
 
 // The real facilities; a simulated computer exists only on the host build.
 Resultado<Plataforma> plataformaDoComputador(const std::string&, bool) {
@@ -12,6 +17,13 @@ Resultado<Plataforma> plataformaDoComputador(const std::string&, bool) {
   p.falhas = win::novasFalhas();
   p.http = clienteHTTP();
   p.armazenamento = win::novoArmazenamento();
+  p.registro = win::novoRegistro();
+  p.arquivos = win::novosArquivosSistema();
+  p.processos = win::novosProcessos();
+  p.lixeira = win::novaLixeira();
+  p.pawnio = win::novoPawnIO(p.programas);
+  p.acessoHardware = win::novoAcessoHardware();
+  p.contadores = win::novosContadores();
   return p;
 }
 

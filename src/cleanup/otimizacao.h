@@ -1,0 +1,57 @@
+// Startup programs, TRIM and the power plan, each changed only with the
+// technician's consent. Programs are switched off the way the Task Manager
+// does it (reversible there); broken registry entries are deleted with an
+// undo file. Simulating, nothing is written.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/erro.h"
+#include "platform/plataforma.h"
+#include "reading/ficha.h"
+
+inline constexpr const char* planoEconomia = "a1841308-3541-4fab-bc81-f71556f20b4a";
+inline constexpr const char* planoEquilibrado = "381b4222-f694-41f0-9685-ff5bb260df2e";
+inline constexpr const char* cabecalhoReg = "Windows Registry Editor Version 5.00\r\n\r\n";
+
+/// The three offers; nothing when nothing changed (nor would have, simulating).
+std::shared_ptr<ResultadoOtimizacao> otimizar(const Plataforma& p, Ficha& f, bool simular);
+
+/// A startup program nobody needs at boot (games, chat, updaters...).
+bool dispensavel(std::string_view texto, std::string_view comando);
+
+/// Writes the Task Manager's "disabled" value (3 and the current FILETIME)
+/// for the entry in its StartupApproved key.
+std::optional<Erro> desligarNaInicializacao(const Plataforma& p, const ProgInicio& e);
+
+/// The StartupApproved value name of a startup-folder shortcut.
+std::string arquivoDoAtalho(std::string_view nome, std::string_view nomeOriginal, std::string_view comando);
+
+/// Deletes a broken registry entry (simulating: only reads it) and its
+/// approval value; returns the undo text for it.
+Resultado<std::string> removerEntradaMorta(const Plataforma& p, bool simular, const ProgInicio& e);
+
+struct ChaveDoLocal {
+  std::string raiz;          // "HKEY_USERS", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"
+  std::string subchave;
+  std::string nomeCompleto;  // raiz + "\" + subchave
+};
+/// The registry key of a location; nothing for other roots.
+std::optional<ChaveDoLocal> chaveDoLocal(std::string_view local);
+
+/// For a .reg text: backslashes doubled, then quotes escaped.
+std::string escaparReg(std::string_view s);
+
+/// Writes the undo file: UTF-16 little-endian with its byte-order mark.
+std::optional<Erro> gravarReg(const std::string& caminho, std::string_view texto);
+
+/// The active power plan (identifier in lower case, name); both empty when
+/// powercfg fails or says something else.
+std::pair<std::string, std::string> planoAtivo(const Plataforma& p);
+
+/// The 12-byte "disabled" value for a moment: 3, then the FILETIME, little-endian.
+std::vector<uint8_t> valorDesligado(std::chrono::system_clock::time_point quando);
