@@ -74,7 +74,9 @@ TEST(Tempo, RFC3339IdaEVolta) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->rfc3339(), "2026-03-07T09:05:00.5-03:00");
   for (const char* s : {"", "2026-03-07", "2026-03-07T09:05:00", "2026-02-30T00:00:00Z", "xxxx-03-07T09:05:00Z",
-                        "2026-03-07T09:05:00+0300"})
+                        "2026-03-07T09:05:00+0300",
+                        // outside what 64-bit nanoseconds hold (a damaged file, an event dated 1450)
+                        "1450-02-01T02:10:00Z", "2300-01-01T00:00:00Z"})
     EXPECT_FALSE(Tempo::deRFC3339(s)) << s;
 }
 

@@ -35,9 +35,11 @@ CamposData camposDe(sys_time<nanoseconds> t) {
   return c;
 }
 
+// Times are held as 64-bit nanoseconds since 1970, which reach from 1677 to
+// 2262: a year outside that (a WMI "never" of 1601, a damaged file) is no date.
 bool dataValida(const CamposData& c) {
   if (c.mes < 1 || c.mes > 12 || c.dia < 1 || c.hora < 0 || c.hora > 23 || c.minuto < 0 ||
-      c.minuto > 59 || c.segundo < 0 || c.segundo > 59 || c.ano < 1 || c.ano > 9999)
+      c.minuto > 59 || c.segundo < 0 || c.segundo > 59 || c.ano < 1678 || c.ano > 2261)
     return false;
   year_month_day ymd{year{c.ano} / month{static_cast<unsigned>(c.mes)} / day{static_cast<unsigned>(c.dia)}};
   return ymd.ok();

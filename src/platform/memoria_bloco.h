@@ -15,3 +15,8 @@ Resultado<void*> obterBlocoMemoria(std::size_t bytes);
 /// Hands a block from obterBlocoMemoria back to the system; `bytes` is the
 /// size it was obtained with. A null block does nothing.
 void devolverBlocoMemoria(void* bloco, std::size_t bytes);
+
+/// Hands memory the program has freed back to the system (the allocator's
+/// unused pages), so that the free memory the system reports is what a big
+/// block can really take.
+void devolverMemoriaLivre();

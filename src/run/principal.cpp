@@ -37,6 +37,7 @@
 #include "shop/loja.h"
 #include "tests/desempenho.h"
 #include "tests/disco.h"
+#include "tests/estresse.h"
 #include "tests/internet.h"
 #include "tests/memoria.h"
 #include "tests/pecas.h"
@@ -105,6 +106,15 @@ void rodarDiagnostico(const Plataforma& p) {
   Ficha ficha = coletar(p);
   ficha.Sensores = sensores;
 
+  // 7. An earlier stress test on this computer that was cut short.
+  if (std::string s = estresseInterrompido(caminhosMarca(pastaDoPrograma(), pastaDocumentos()),
+                                           p.sistema->nomeMaquina(), Tempo::agora());
+      !s.empty()) {
+    ficha.EstresseAnterior = s;
+    linha("");
+    linhaCor(corVermelho, "  ATENÇÃO: %s", s);
+  }
+
   // 8.
   mostrarChipset(ficha);
 
@@ -152,6 +162,14 @@ void rodarDiagnostico(const Plataforma& p) {
 
   // 15. Stress.
   etapa("Estresse");
+  if (auto total = perguntarEstresse(o.estresse); total.count() > 0) {
+    RecursosEstresse recursos =
+        recursosDoComputador(p, pastaDoPrograma(), pastaDocumentos(), o.semNavegador, abrirNoNavegador);
+    // Only this run's markers: a crash elsewhere must not delete another
+    // computer's marker, which is kept for a week.
+    registrarApagarMarca([m = recursos.marcas] { apagarMarca(m); });
+    ficha.Estresse = std::make_shared<ResultadoEstresse>(fazerEstresse(ficha, total, recursos));
+  }
 
   // 16. The performance record closed: earlier visits and the shop network.
   {

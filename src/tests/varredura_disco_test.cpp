@@ -140,14 +140,20 @@ TEST_F(ImagensVarredura, ASimulatedDriveIsReadFromItsImage) {
   auto v = varrerDisco(*a, 0, true, orcamentoVarredura, {});
   EXPECT_TRUE(v.Erro.empty()) << v.Erro;
   EXPECT_TRUE(v.Completa);
-  EXPECT_EQ(v.Mapa, std::string(200, 'o'));
+  // Real reads on a busy machine may be slow ('l'); only the errors are fixed here.
+  auto semLentas = [](std::string m) {
+    for (auto& c : m)
+      if (c == 'l') c = 'o';
+    return m;
+  };
+  EXPECT_EQ(semLentas(v.Mapa), std::string(200, 'o'));
   EXPECT_DOUBLE_EQ(v.GBLidos, 16777216 / 1e9);
 
   // Past the end of its image the drive reads short: errors from cell 160 on
   // (16 of 20 MB), and the scan stops at the twentieth.
   v = varrerDisco(*a, 1, true, orcamentoVarredura, {});
   EXPECT_EQ(v.Erros, 20);
-  EXPECT_EQ(v.Mapa, std::string(160, 'o') + std::string(20, 'e') + std::string(20, '-'));
+  EXPECT_EQ(semLentas(v.Mapa), std::string(160, 'o') + std::string(20, 'e') + std::string(20, '-'));
   EXPECT_EQ(v.Parou, "parou depois de 20 erros de leitura");
 
   // No image, or a missing one: the drive cannot be opened for raw reads.

@@ -1,5 +1,6 @@
 #include "platform/memoria_bloco.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cerrno>
@@ -22,3 +23,5 @@ Resultado<void*> obterBlocoMemoria(std::size_t bytes) {
 void devolverBlocoMemoria(void* bloco, std::size_t bytes) {
   if (bloco) munmap(bloco, bytes);
 }
+
+void devolverMemoriaLivre() { malloc_trim(0); }

@@ -1,5 +1,7 @@
 #include "platform/memoria_bloco.h"
 
+#include <malloc.h>
+
 #include "base/formato.h"
 #include "platform/windows/comum_windows.h"
 
@@ -17,4 +19,11 @@ Resultado<void*> obterBlocoMemoria(std::size_t bytes) {
 void devolverBlocoMemoria(void* bloco, std::size_t) {
   // MEM_RELEASE frees the whole reservation; it takes size 0.
   if (bloco) VirtualFree(bloco, 0, MEM_RELEASE);
+}
+
+void devolverMemoriaLivre() {
+  // The C runtime's free blocks go back to its heap, the heap's free pages
+  // back to the system.
+  _heapmin();
+  HeapCompact(GetProcessHeap(), 0);
 }
