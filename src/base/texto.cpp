@@ -271,4 +271,23 @@ std::string alinharDireita(std::string_view s, std::size_t largura) {
   return r;
 }
 
+// A URL query value: unreserved characters kept, blanks as "+", the rest %XX.
+std::string codificarConsulta(std::string_view s) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string r;
+  for (unsigned char c : s) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == '.' || c == '~') {
+      r += static_cast<char>(c);
+    } else if (c == ' ') {
+      r += '+';
+    } else {
+      r += '%';
+      r += hex[c >> 4];
+      r += hex[c & 15];
+    }
+  }
+  return r;
+}
+
 }  // namespace texto

@@ -36,5 +36,7 @@ std::string trocarTodos(std::string s, std::string_view de, std::string_view par
 // Left-aligned (largura > 0 pads on the right) or right-aligned, counting characters.
 std::string alinharEsquerda(std::string_view s, std::size_t largura);
 std::string alinharDireita(std::string_view s, std::size_t largura);
+// A URL query value: unreserved characters kept, blanks as "+", the rest %XX.
+std::string codificarConsulta(std::string_view s);
 
 }  // namespace texto

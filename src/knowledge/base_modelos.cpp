@@ -61,25 +61,6 @@ bool procura(const std::string& s, const boost::regex& r) {
 
 std::string juntarBrancos(std::string_view s) { return texto::juntar(texto::campos(s), " "); }
 
-// A URL query value: unreserved characters kept, blanks as "+", the rest %XX.
-std::string codificar(std::string_view s) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string r;
-  for (unsigned char c : s) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
-      r += static_cast<char>(c);
-    } else if (c == ' ') {
-      r += '+';
-    } else {
-      r += '%';
-      r += hex[c >> 4];
-      r += hex[c & 15];
-    }
-  }
-  return r;
-}
-
 // The digits of an answer read as a number; nothing when there are none or
 // they do not fit.
 std::optional<int64_t> numeroDosDigitos(std::string_view s) {
@@ -353,7 +334,7 @@ RespostaOnline consultarOnline(const Ficha& f, const ServicoZelk& s) {
   std::string consulta;
   for (const auto& [k, v] : campos) {
     if (!consulta.empty()) consulta += '&';
-    consulta += codificar(k) + "=" + codificar(v);
+    consulta += texto::codificarConsulta(k) + "=" + texto::codificarConsulta(v);
   }
 
   ChamadaServico c;

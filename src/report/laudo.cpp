@@ -21,26 +21,6 @@ std::string_view ativo_laudo_icone();
 
 namespace {
 
-
-// A URL query value: unreserved characters kept, blanks as "+", the rest %XX.
-std::string codificarConsulta(std::string_view s) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string r;
-  for (unsigned char c : s) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
-      r += static_cast<char>(c);
-    } else if (c == ' ') {
-      r += '+';
-    } else {
-      r += '%';
-      r += hex[c >> 4];
-      r += hex[c & 15];
-    }
-  }
-  return r;
-}
-
 void linha(std::vector<LinhaFicha>& linhas, std::string rotulo, std::string valor) {
   if (texto::aparar(valor).empty()) return;
   linhas.emplace_back(std::move(rotulo), std::move(valor));
@@ -134,7 +114,7 @@ std::string linkWhatsCliente(const Atendimento& at, const Loja& loja, const Aval
       num(a.Nota, 1), a.Classe, a.Resumo);
   std::string base = linkConversa;
   while (!base.empty() && base.back() == '/') base.pop_back();
-  return base + "/" + numero + "?text=" + codificarConsulta(msg);
+  return base + "/" + numero + "?text=" + texto::codificarConsulta(msg);
 }
 
 std::string nomeDoLaudo(const Tempo& inicio) { return "Laudo " + inicio.aaaammddHHhMM() + ".html"; }

@@ -50,11 +50,6 @@ std::string comparavel(std::string_view p) {
   return s;
 }
 
-std::string unir(const std::string& pasta, const std::string& nome) {
-  if (!pasta.empty() && (pasta.back() == '\\' || pasta.back() == '/')) return pasta + nome;
-  return pasta + "\\" + nome;
-}
-
 class ArquivosDoComputador final : public ArquivosSimulados {
  public:
   ArquivosDoComputador(std::shared_ptr<ComputadorSimulado> c, std::set<std::string> emUso)
