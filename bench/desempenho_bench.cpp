@@ -1,12 +1,20 @@
 // The load cycle of the performance measurement: cycles per second of one
-// worker, and of one worker per logical processor through medirCPU itself.
-// The scaling figure is all-worker cycles/s over (one-worker cycles/s ×
-// workers); goal: 0.8 or more on an idle machine (a busy one shares its
+// worker, and of 2, 4, 8 and one worker per logical processor through
+// medirCPU itself. The scaling figure is n-worker cycles/s over (one-worker
+// cycles/s × n); goal: 0.8 or more on an idle machine (a busy one shares its
 // cores with other work, so the figure drops there).
+//
+// The reference is the same cycle on bare threads that share nothing, timed
+// in the same rounds: its scaling is what the machine itself gives (turbo
+// clocks falling as cores wake, cores shared with a host), and
+// eficiencia = medirCPU's n-worker rate / the bare n-thread rate is the part
+// medirCPU answers for (1 = no cost of its own).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "tests/carga.h"
@@ -28,27 +36,72 @@ void CicloDaCarga(benchmark::State& st) {
 }
 BENCHMARK(CicloDaCarga)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// medirCPU with one worker and with all, in alternating rounds; points / 10
-// are cycles per second. The scaling is the median of the rounds' ratios.
-void TodosOsTrabalhadores(benchmark::State& st) {
+// Cycles per second of n bare threads running the cycle for `segundos`,
+// each counting on its own after a warm-up eighth.
+double referencia(int n, double segundos) {
+  using Relogio = std::chrono::steady_clock;
+  const auto t0 = Relogio::now();
+  const auto aquecido = t0 + std::chrono::duration<double>(segundos / 8);
+  const auto prazo = t0 + std::chrono::duration<double>(segundos);
+  std::vector<int64_t> ciclos(static_cast<std::size_t>(n) * 16, 0);  // one cache line apart
+  std::vector<Relogio::time_point> inicio(static_cast<std::size_t>(n) * 4), fim(inicio.size());
+  std::vector<std::thread> ts;
+  for (int i = 0; i < n; ++i)
+    ts.emplace_back([&, i] {
+      CargaCPU c;
+      uint8_t x = 0;
+      bool contando = false;
+      for (;;) {
+        auto agora = Relogio::now();
+        if (agora >= prazo) break;
+        if (!contando && agora > aquecido) {
+          contando = true;
+          inicio[i * 4] = agora;
+        }
+        x ^= c.ciclo().D[0];
+        if (contando) ++ciclos[i * 16];
+      }
+      fim[i * 4] = Relogio::now();
+      benchmark::DoNotOptimize(x);
+    });
+  for (auto& t : ts) t.join();
+  double taxa = 0;
+  for (int i = 0; i < n; ++i) {
+    double s = std::chrono::duration<double>(fim[i * 4] - inicio[i * 4]).count();
+    if (s > 0) taxa += static_cast<double>(ciclos[i * 16]) / s;
+  }
+  return taxa;
+}
+
+// medirCPU with one worker and with n, and the bare reference with 1 and n,
+// in alternating rounds; points / 10 are cycles per second. Each figure is
+// the median of the rounds.
+void Trabalhadores(benchmark::State& st) {
   using namespace std::chrono_literals;
-  const int n = processadoresLogicos();
-  std::vector<double> um, todos, escala;
+  const int n = st.range(0) > 0 ? static_cast<int>(st.range(0)) : processadoresLogicos();
+  std::vector<double> um, todos, escala, escalaRef, eficiencia;
   for (auto _ : st) {
     double a = medirCPU(1, 2s) / 10;
     double b = medirCPU(n, 2s) / 10;
+    double ra = referencia(1, 2);
+    double rb = referencia(n, 2);
     um.push_back(a);
     todos.push_back(b);
     if (a > 0) escala.push_back(b / (a * n));
+    if (ra > 0) escalaRef.push_back(rb / (ra * n));
+    if (rb > 0) eficiencia.push_back(b / rb);
   }
+  double e = escala.empty() ? 0 : mediana(escala);
+  double r = escalaRef.empty() ? 0 : mediana(escalaRef);
   st.counters["trabalhadores"] = n;
   st.counters["ciclos_s_1"] = mediana(um);
-  st.counters["ciclos_s_todos"] = mediana(todos);
-  st.counters["escala"] = escala.empty() ? 0 : mediana(escala);
-  st.counters["pontos_1"] = 10 * mediana(um);
-  st.counters["pontos_todos"] = 10 * mediana(todos);
+  st.counters["ciclos_s_n"] = mediana(todos);
+  st.counters["escala"] = e;
+  st.counters["escala_referencia"] = r;
+  st.counters["eficiencia"] = eficiencia.empty() ? 0 : mediana(eficiencia);
 }
-BENCHMARK(TodosOsTrabalhadores)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+// 0 = one worker per logical processor (what the run uses).
+BENCHMARK(Trabalhadores)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

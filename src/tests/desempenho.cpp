@@ -76,8 +76,10 @@ double medirCPU(int trabalhadores, Segundos duracao) {
       x ^= carga.ciclo().D[0];
       auto agora = Relogio::now();
       if (agora > aquecido) {
+        // A plain load first: the exchange would take the shared line on every cycle.
         Relogio::rep esperado = semInicio;
-        inicio.compare_exchange_strong(esperado, agora.time_since_epoch().count());
+        if (inicio.load(std::memory_order_relaxed) == semInicio)
+          inicio.compare_exchange_strong(esperado, agora.time_since_epoch().count());
         ciclos.fetch_add(1, std::memory_order_relaxed);
       }
     }
