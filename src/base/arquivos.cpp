@@ -58,6 +58,16 @@ Falha gravarAtomico(const fs::path& p, std::string_view conteudo) {
   return {};
 }
 
+bool guardarDanificado(const fs::path& p, bool (*legivel)(std::string_view), std::size_t maximo) {
+  std::error_code ec;
+  if (!fs::is_regular_file(p, ec) || fs::file_size(p, ec) == 0 || ec) return false;
+  if (auto bruto = lerArquivo(p, maximo); bruto && legivel(*bruto)) return false;
+  fs::path ao = p;
+  ao += ".danificado";
+  fs::rename(p, ao, ec);
+  return !ec;
+}
+
 Falha acrescentar(const fs::path& p, std::string_view conteudo) {
   std::ofstream f(p, std::ios::binary | std::ios::app);
   if (!f) return falha(formatar("não consegui abrir %s", textoDoCaminho(p)));

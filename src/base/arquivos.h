@@ -20,3 +20,8 @@ Resultado<std::string> lerArquivo(const fs::path& p, std::size_t maximo = 64u <<
 Falha gravarAtomico(const fs::path& p, std::string_view conteudo);
 // Appends; creates the file when missing.
 Falha acrescentar(const fs::path& p, std::string_view conteudo);
+// Before a file is written over: when `p` holds something that `legivel`
+// rejects (or more than `maximo` bytes), it is renamed to `p` + ".danificado"
+// (replacing an older one), so what was in it can still be taken by hand.
+// True when it was put aside. An absent or empty file is left alone.
+bool guardarDanificado(const fs::path& p, bool (*legivel)(std::string_view), std::size_t maximo = 1u << 20);

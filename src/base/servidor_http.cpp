@@ -25,6 +25,12 @@ namespace {
 
 constexpr auto semErro = asio::as_tuple(asio::use_awaitable);
 
+// What one connection may hold read but not yet used: a header, a piece of
+// a body, what a parked client sent ahead. Framing that never ends (a chunk
+// line or a trailer without its end) fills it, and the connection is dropped.
+constexpr std::size_t tetoLeitura = 128 * 1024;
+constexpr std::size_t tetoAdiantado = 65536;  // sent ahead by a parked client
+
 std::string minusculas(std::string_view s) {
   std::string r(s);
   for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -204,7 +210,7 @@ asio::awaitable<void> ServidorHTTP::Impl::sessao(std::shared_ptr<beast::tcp_stre
   } baixa{this, id};
 
   auto& fluxo = *fluxoPtr;
-  beast::flat_buffer buf;
+  beast::flat_buffer buf(tetoLeitura);
   const std::string prefixo = "/" + token + "/";
 
   for (;;) {
@@ -337,14 +343,19 @@ asio::awaitable<void> ServidorHTTP::Impl::sessao(std::shared_ptr<beast::tcp_stre
     };
     auto vigia = std::make_shared<Vigia>();
     std::function<void()> vigiar = [&, vigia] {
+      // A client that floods a parked request is dropped.
+      if (buf.size() > tetoAdiantado) {
+        vigia->fim = true;
+        vigia->saiu = true;
+        return;
+      }
       fluxo.socket().async_read_some(buf.prepare(4096), [&, vigia](beast::error_code e, std::size_t n) {
         if (!e) buf.commit(n);
-        if (!e && !vigia->parar && buf.size() <= 65536) {
+        if (!e && !vigia->parar && buf.size() <= tetoAdiantado) {
           vigiar();
           return;
         }
         vigia->fim = true;
-        // A client that floods a parked request is dropped too.
         if (!vigia->parar) vigia->saiu = true;
         relogio->expires_at(Relogio::time_point::min());
       });
@@ -394,6 +405,7 @@ asio::awaitable<void> ServidorHTTP::Impl::sessao(std::shared_ptr<beast::tcp_stre
       if (!vigiando) {
         vigiando = true;
         vigiar();
+        if (vigia->saiu) continue;
       }
       relogio->expires_at(ate);
       co_await relogio->async_wait(semErro);

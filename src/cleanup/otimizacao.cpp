@@ -126,6 +126,31 @@ std::string escaparReg(std::string_view s) {
   return texto::trocarTodos(texto::trocarTodos(std::string(s), "\\", "\\\\"), "\"", "\\\"");
 }
 
+namespace {
+
+bool temControle(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+// hex(1) / hex(2): the text's UTF-16LE bytes and terminator, the form the
+// registry editor imports for a text that a quoted line cannot hold (a line
+// break there would start entries of its own).
+std::string regHex(int tipo, std::string_view s) {
+  static constexpr char dig[] = "0123456789abcdef";
+  std::u16string u = texto::paraUTF16(s);
+  u.push_back(u'\0');
+  std::string r = tipo == 2 ? "hex(2):" : "hex(1):";
+  for (std::size_t i = 0; i < u.size(); ++i)
+    for (unsigned b : {static_cast<unsigned>(u[i] & 0xFF), static_cast<unsigned>(u[i] >> 8)}) {
+      if (r.back() != ':') r += ',';
+      r += dig[b >> 4];
+      r += dig[b & 15];
+    }
+  return r;
+}
+
+}  // namespace
+
 Resultado<std::string> removerEntradaMorta(const Plataforma& p, bool simular, const ProgInicio& e) {
   auto k = chaveDoLocal(e.Local);
   if (!k) return falha(formatar("local desconhecido (%s)", e.Local));
@@ -135,7 +160,11 @@ Resultado<std::string> removerEntradaMorta(const Plataforma& p, bool simular, co
   auto v = p.registro->ler(k->nomeCompleto, proprio);
   if (!v || (v->tipo != "texto" && v->tipo != "expandido"))
     return falha(formatar("o valor %s não é um texto no registro", proprio), 2);
-  std::string desfazer = formatar("[%s]\r\n\"%s\"=\"%s\"\r\n\r\n", k->nomeCompleto, escaparReg(proprio), escaparReg(v->texto));
+  // A name the undo file cannot hold is not deleted: it could not be put back.
+  if (temControle(proprio)) return falha("o nome do valor tem caracteres que a cópia para desfazer não guarda");
+  std::string dado = temControle(v->texto) ? regHex(v->tipo == "expandido" ? 2 : 1, v->texto)
+                                           : "\"" + escaparReg(v->texto) + "\"";
+  std::string desfazer = formatar("[%s]\r\n\"%s\"=%s\r\n\r\n", k->nomeCompleto, escaparReg(proprio), dado);
   if (simular) return desfazer;
   if (auto erro = p.registro->apagarValor(k->nomeCompleto, proprio)) return std::unexpected(*erro);
   // Its Task Manager flag goes too (32-bit HKLM entries keep it under Run32).

@@ -136,6 +136,25 @@ TEST(RemoverEntradaMorta, ApagaDoRunEDoStartupApprovedComDesfazer) {
   EXPECT_EQ(removerEntradaMorta(m.p, false, entrada("X", "", "Startup", true)).error().mensagem, "local desconhecido (Startup)");
 }
 
+// Texts from the registry cannot add entries of their own to the undo file.
+TEST(RemoverEntradaMorta, QuebraDeLinhaNaoEntraComoLinhaNoDesfazer) {
+  json d = computadorComRun(planoEquilibradoTexto);
+  d["registro"][hklmRun]["Quebra"] = {{"tipo", "texto"}, {"valor", "a\r\n[HKEY_LOCAL_MACHINE\\X]"}};
+  d["registro"][hklmRun]["Linha\r\n[HKEY_LOCAL_MACHINE\\X]"] = {{"tipo", "texto"}, {"valor", "C:\\y.exe"}};
+  Maquina m(d);
+  auto r = removerEntradaMorta(m.p, false, entrada("Quebra", "", hklmRun, true));
+  ASSERT_TRUE(r) << r.error().mensagem;
+  EXPECT_EQ(*r,
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]\r\n"
+            "\"Quebra\"=hex(1):61,00,0d,00,0a,00,5b,00,48,00,4b,00,45,00,59,00,5f,00,4c,00,4f,00,43,00,41,00,4c,00,5f,00,"
+            "4d,00,41,00,43,00,48,00,49,00,4e,00,45,00,5c,00,58,00,5d,00,00,00\r\n\r\n");
+  EXPECT_FALSE(m.registro->ler(hklmRun, "Quebra"));
+  // A name with a line break stays where it is.
+  auto n = removerEntradaMorta(m.p, false, entrada("Linha\r\n[HKEY_LOCAL_MACHINE\\X]", "", hklmRun, true));
+  ASSERT_FALSE(n);
+  EXPECT_TRUE(m.registro->ler(hklmRun, "Linha\r\n[HKEY_LOCAL_MACHINE\\X]"));
+}
+
 TEST(GravarReg, UTF16ComBOM) {
   fs::path pasta = fs::temp_directory_path() / ("zr-reg-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   fs::create_directories(pasta);

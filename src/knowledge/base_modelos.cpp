@@ -134,6 +134,18 @@ Falha salvar(const BaseModelos& b, const std::vector<std::string>& caminhos) {
                      ec.value());
       continue;
     }
+    // A damaged base is put aside rather than written over without its models.
+    guardarDanificado(p, [](std::string_view t) {
+      auto j = jsonLer(t);
+      if (!j || !j->is_object()) return false;
+      BaseModelos b;
+      try {
+        from_json(*j, b);
+      } catch (const std::exception&) {
+        return false;
+      }
+      return true;
+    }, 64u << 20);
     ultimo = gravarAtomico(p, conteudo);
     if (ultimo) return {};
   }

@@ -297,6 +297,20 @@ TEST_F(BaseTeste, CarregarJuntaOsArquivosOPrimeiroGanha) {
   EXPECT_TRUE(carregarBase(acesso.caminhos).Modelos.empty());
 }
 
+TEST_F(BaseTeste, SalvarGuardaOArquivoDanificado) {
+  BaseModelos b;
+  b.Modelos["a b1"].Nome = "novo";
+  const std::string cortado = "{\"modelos\": {\"x y9\": {\"nome\": \"da loja\"";
+  gravar(primario(), cortado);
+  ASSERT_TRUE(salvar(b, acesso.caminhos));
+  EXPECT_EQ(lerArquivo(caminho(textoDoCaminho(primario()) + ".danificado")).value_or(""), cortado);
+  EXPECT_EQ(carregarBase(acesso.caminhos).Modelos.at("a b1").Nome, "novo");
+  // A readable base is written over in place.
+  fs::remove(caminho(textoDoCaminho(primario()) + ".danificado"));
+  ASSERT_TRUE(salvar(b, acesso.caminhos));
+  EXPECT_FALSE(fs::exists(caminho(textoDoCaminho(primario()) + ".danificado")));
+}
+
 TEST_F(BaseTeste, ModeloDaLojaSemPedido) {
   BaseModelos b;
   b.Modelos["dell latitude 3420"] = entrada("Dell Latitude 3420", "sata", 4, 20);

@@ -26,6 +26,15 @@ constexpr std::string_view raizAprovacao = "Software\\Microsoft\\Windows\\Curren
 
 bool ehBranco(char c) { return c == ' ' || c == '\t'; }
 
+// ASCII letters only, so that positions found in the copy are positions in
+// the original (texto::minusculas turns a stray byte into three).
+std::string minusculasASCII(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
 std::string_view semBrancos(std::string_view s) {
   while (!s.empty() && ehBranco(s.front())) s.remove_prefix(1);
   while (!s.empty() && ehBranco(s.back())) s.remove_suffix(1);
@@ -59,7 +68,7 @@ std::optional<uint8_t> primeiroByte(Registro& r, const std::string& chave, const
 }  // namespace
 
 std::optional<std::string> sidDoLocal(std::string_view local) {
-  // (?i)^HKU\\(S-1-[\d-]+)\\
+  // "HKU\", then "S-1-" and digits and dashes up to the next backslash (any case).
   if (!comecaSemCaixa(local, "hku\\s-1-")) return std::nullopt;
   std::size_t fim = 8;
   while (fim < local.size() && ((local[fim] >= '0' && local[fim] <= '9') || local[fim] == '-')) ++fim;
@@ -104,7 +113,7 @@ std::string nomeAmigavel(std::string_view nome, std::string_view comando) {
   // A GUID or a stub of a name says nothing: the program's file says more.
   if (r.size() < 4 || texto::comeca(r, "{")) {
     std::string_view c = semAspas(comando);
-    auto i = texto::minusculas(c).find(".exe");
+    auto i = minusculasASCII(c).find(".exe");
     if (i != std::string::npos && i > 0) {
       std::string_view arq = nomeDoArquivo(c.substr(0, i + 4));
       if (texto::termina(arq, ".exe")) arq.remove_suffix(4);
@@ -156,7 +165,7 @@ std::pair<std::string, bool> arquivoDoComando(const Plataforma& p, std::string_v
     programa = cmd.substr(1, fim - 1);
     argumentos = semBrancos(std::string_view(cmd).substr(fim + 1));
   } else {
-    const std::string l = texto::minusculas(cmd);
+    const std::string l = minusculasASCII(cmd);
     std::size_t exe = std::string::npos;
     for (auto i = l.find(".exe", 1); i != std::string::npos; i = l.find(".exe", i + 1))
       if (i + 4 == l.size() || ehBranco(l[i + 4])) {

@@ -76,6 +76,8 @@ TEST(NomeAmigavel, Casos) {
       {"{semexe}", "C:\\p\\script.cmd", "{semexe}"},
       {"abc", ".exe", "abc"},   // ".exe" at the very start is not a file name
       {"OneDrive", "\"C:\\o\\OneDrive.exe\" /background", "OneDrive"},
+      // Stray bytes before the name do not move where ".exe" is found.
+      {"{GUID}", "C:\\\xff\xfe\\Ferramenta.exe /start", "Ferramenta"},
   };
   for (const auto& c : casos) EXPECT_EQ(nomeAmigavel(c.nome, c.comando), c.esperado) << c.nome;
 }
@@ -92,6 +94,10 @@ TEST(ChaveAprovacao, PorLocal) {
   EXPECT_FALSE(chaveAprovacao("HKU\\S-1-\\x"));
   EXPECT_FALSE(chaveAprovacao("HKU\\S-1-5-21"));   // no backslash after the SID
   EXPECT_FALSE(chaveAprovacao("HKCU\\Software\\Run"));
+  // Only an HKU location gives a SID, whatever else has digits in that place.
+  EXPECT_FALSE(sidDoLocal("HKU\\ABCD-1\\Software"));
+  EXPECT_FALSE(sidDoLocal("Startup\\7\\x"));
+  EXPECT_EQ(sidDoLocal("HKU\\S-1-5-21-9\\Software"), "S-1-5-21-9");
   EXPECT_FALSE(chaveAprovacao("Tarefa agendada"));
 }
 
@@ -138,6 +144,8 @@ TEST(ArquivoDoComando, SeparaExpandeEConfereODrive) {
       {"rundll32.exe \"C:\\Program Files\\Dll\\some.dll\",Entrada 1", "HKLM\\x", "C:\\Program Files\\Dll\\some.dll", true},
       {"C:\\Windows\\System32\\RUNDLL32.EXE C:\\p\\x.dll,Iniciar", "HKLM\\x", "C:\\p\\x.dll", true},
       {"rundll32 C:\\p\\y.dll,Iniciar", "HKLM\\x", "C:\\p\\y.dll", true},
+      // Stray bytes (not UTF-8) in the value: the split is still at ".exe".
+      {"C:\\\xff\xff\xff\xff\\a.exe /x", "HKLM\\x", "C:\\\xff\xff\xff\xff\\a.exe", true},
   };
   for (const auto& c : casos) {
     auto [arquivo, achou] = arquivoDoComando(m.p, c.comando, c.local);

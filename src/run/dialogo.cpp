@@ -101,6 +101,39 @@ std::optional<std::string> linhaDoLeitor(Console& c) {
   }
 }
 
+// The grey text under a title, two blanks in. A text of several lines (the
+// window keeps its line breaks) gets each line indented and ended like every
+// other console line.
+void textoDoTitulo(std::string_view t) {
+  for (;;) {
+    auto nl = t.find('\n');
+    std::string_view l = t.substr(0, nl);
+    if (l.ends_with('\r')) l.remove_suffix(1);
+    linhaCorTexto(corCinza, l.empty() ? std::string() : "  " + std::string(l));
+    if (nl == std::string_view::npos) return;
+    t.remove_prefix(nl + 1);
+  }
+}
+
+// Texts from outside (WMI names, event data, files) may carry terminal
+// controls: ESC sequences, bell, C1 codes such as U+009B. The program's own
+// texts use only CR, LF and tab, so the rest never reaches the console.
+std::string semControles(std::string_view t) {
+  std::string r;
+  r.reserve(t.size());
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    auto c = static_cast<unsigned char>(t[i]);
+    if ((c < 0x20 && c != '\r' && c != '\n' && c != '\t') || c == 0x7F) continue;
+    if (c == 0xC2 && i + 1 < t.size() && static_cast<unsigned char>(t[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(t[i + 1]) <= 0x9F) {
+      ++i;
+      continue;
+    }
+    r += t[i];
+  }
+  return r;
+}
+
 bool numeroInteiro(std::string_view s, int& v) {
   if (s.empty()) return false;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -150,10 +183,11 @@ void escrever(std::string_view t) {
     return;
   }
   if (!e.console || t.empty()) return;
+  std::string limpo = semControles(t);
   if (e.saidaConsole) {
-    escreverConsole(*e.console, t);
+    escreverConsole(*e.console, limpo);
   } else {
-    e.console->escreverBytes(t);
+    e.console->escreverBytes(limpo);
   }
 }
 
@@ -293,7 +327,7 @@ std::string escolher(const std::string& titulo, const std::string& txt, const st
     return texto::aparar(e.janela->perguntar(std::move(p)));
   }
   if (!titulo.empty()) linhaCorTexto(corCiano, titulo);
-  if (!txt.empty()) linhaCorTexto(corCinza, "  " + txt);
+  if (!txt.empty()) textoDoTitulo(txt);
   for (std::size_t i = 0; i < opcoes.size(); ++i) {
     const auto& o = opcoes[i];
     linha("  %d = %s%s", static_cast<int>(i + 1), o.Rotulo, o.Dica.empty() ? std::string() : " (" + o.Dica + ")");
@@ -415,7 +449,7 @@ std::vector<int> marcar(const std::string& titulo, const std::string& txt, const
   }
   linhaTexto("");
   linhaCorTexto(corCiano, titulo);
-  if (!txt.empty()) linhaCorTexto(corCinza, "  " + txt);
+  if (!txt.empty()) textoDoTitulo(txt);
   bool algumMarcado = false;
   for (std::size_t i = 0; i < opcoes.size(); ++i) {
     const auto& o = opcoes[i];

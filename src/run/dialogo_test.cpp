@@ -89,6 +89,24 @@ TEST_F(Dialogo, SaidaRedirecionadaRecebeOsBytesSemCores) {
   EXPECT_TRUE(con->atributos.empty());
 }
 
+TEST_F(Dialogo, ControlesDeTextosDeForaNaoChegamAoTerminal) {
+  // A WMI name with colour and title sequences, bell, C1 CSI (U+009B) and DEL;
+  // the line's own CR LF, tab and the rewrite CR stay.
+  const std::string nome = "Intel\x01\x1b[31mX\x1b[0m\x1b]0;t\x07\xc2\x9b" "2J\x7f Ç\xc2\xa0!";
+  linha("  %s\tok", nome);
+  escrever("\r  fim\r");
+  const std::string esperado = "  Intel[31mX[0m]0;t2J Ç\xc2\xa0!\tok\r\n\r  fim\r";
+  EXPECT_EQ(con->saida(), esperado);
+
+  console(true, false);
+  linha("  %s\tok", nome);
+  escrever("\r  fim\r");
+  ASSERT_FALSE(con->pedacosWide.empty());
+  std::u16string tudo;
+  for (const auto& p : con->pedacosWide) tudo += p;
+  EXPECT_EQ(tudo, texto::paraUTF16(esperado));
+}
+
 TEST_F(Dialogo, LinhaCorNoConsoleVoltaAoNormal) {
   console(true, false);
   linhaCor(corAmarelo, "Aviso %d", 3);
@@ -235,6 +253,30 @@ TEST_F(Dialogo, EscolherSemTituloNemTexto) {
   con->entradaTexto("1\n");
   EXPECT_EQ(escolher("", "", {{"a", "A", "", false}}, "a"), "a");
   EXPECT_TRUE(texto::comeca(con->saida(), "  1 = A\r\nEscolha")) << con->saida();
+}
+
+// A text of several lines (the cleanup lists its categories) keeps every line
+// indented and ended by CR LF on the console; the window gets it unchanged.
+TEST_F(Dialogo, TextoDeVariasLinhasNoConsole) {
+  console(true, false);
+  const std::string txt = "Temporários: 5 MB\nCaches: 3 MB\r\n\nSó temporários.";
+  con->entradaTexto("\n\n");
+  EXPECT_EQ(escolher("Limpar?", txt, {{"sim", "Sim", "", false}}, "sim"), "sim");
+  EXPECT_TRUE(texto::comeca(con->saida(), "Limpar?\r\n  Temporários: 5 MB\r\n  Caches: 3 MB\r\n\r\n"
+                                          "  Só temporários.\r\n  1 = Sim\r\n"))
+      << con->saida();
+  EXPECT_EQ(con->saidaNaCor(corCinza), "  Temporários: 5 MB\r\n  Caches: 3 MB\r\n\r\n  Só temporários.\r\n");
+  con->escritas.clear();
+  EXPECT_TRUE(marcar("Programas", txt, {{"a", "A", "", false}}, "Ok").empty());
+  EXPECT_TRUE(texto::comeca(con->saida(), "\r\nProgramas\r\n  Temporários: 5 MB\r\n  Caches: 3 MB\r\n\r\n"
+                                          "  Só temporários.\r\n     1. A\r\n"))
+      << con->saida();
+
+  auto j = abrirJanela();
+  j->respostas.push_back("sim");
+  EXPECT_EQ(escolher("Limpar?", txt, {{"sim", "Sim", "", false}}, "sim"), "sim");
+  ASSERT_EQ(j->perguntas.size(), 1u);
+  EXPECT_EQ(j->perguntas[0].texto, txt);
 }
 
 TEST_F(Dialogo, FormularioNoConsole) {

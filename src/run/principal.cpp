@@ -345,7 +345,14 @@ int executar(int argc, char** argv) {
           std::error_code ec;
           fs::remove(caminho(arquivo), ec);
           if (auto endereco = enderecoDeEntrega(conteudo)) {
-            (void)abrirJanelaApp(*programasReais(), navegador, *endereco, p.sistema->pastaTemporaria());
+            if (auto e = abrirJanelaApp(*programasReais(), navegador, *endereco, p.sistema->pastaTemporaria())) {
+              // The elevated copy is waiting for its page: without a browser it
+              // would wait for ever, so the technician gets the address.
+              abrirConsole();
+              linhaCor(corVermelho, "Não deu para abrir a janela do programa: %v", e->mensagem);
+              linha("Abra este endereço no navegador para continuar o diagnóstico: %v", *endereco);
+              esperarEnter("Aperte Enter para fechar este aviso.");
+            }
             return 0;
           }
         }

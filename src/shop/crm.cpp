@@ -178,7 +178,9 @@ std::string ultimoTecnico(const std::string& pastaPrograma) {
   // A name never comes near this; a bigger file is not a name.
   auto bruto = lerArquivo(caminho(juntarCaminho(pastaPrograma, arquivoUltimoTecnico)), 4096);
   if (!bruto || texto::caracteres(*bruto) > tecnicoMaximo) return {};
-  return texto::aparar(*bruto);
+  // The file may have been saved by an editor in a legacy code page: stray
+  // bytes become U+FFFD, so the name goes into the report as UTF-8.
+  return texto::aparar(texto::deUTF16(texto::paraUTF16(*bruto)));
 }
 
 Falha guardarUltimoTecnico(const std::string& pastaPrograma, const std::string& nome) {

@@ -627,6 +627,9 @@ TEST_F(CRMTeste, UltimoTecnico) {
   EXPECT_EQ(ultimoTecnico(programa()), oitenta);
   gravar(pasta / "ultimo-tecnico.txt", oitenta + "x");
   EXPECT_EQ(ultimoTecnico(programa()), "");
+  // Bytes that are not UTF-8 (Latin-1 "José", a lone surrogate's encoding) become U+FFFD.
+  gravar(pasta / "ultimo-tecnico.txt", "Jos\xe9 \xed\xa0\x80X");
+  EXPECT_EQ(ultimoTecnico(programa()), "Jos\uFFFD \uFFFD\uFFFD\uFFFDX");
   // Replaced, not appended; no temporary file left behind.
   ASSERT_TRUE(guardarUltimoTecnico(programa(), "Ana"));
   EXPECT_EQ(ultimoTecnico(programa()), "Ana");

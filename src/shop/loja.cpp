@@ -112,6 +112,12 @@ std::string lojaJSON(const Loja& l) {
 
 Falha salvarLoja(const PastasLoja& p, const Loja& l) {
   std::string conteudo = lojaJSON(l);
+  // A file that is no JSON object (cut short, another encoding) is put aside, not written over.
+  if (guardarDanificado(caminho(caminhoLoja(p)), [](std::string_view t) {
+        auto j = jsonLer(t);
+        return j && j->is_object();
+      }))
+    linhaCor(corAmarelo, "  O loja.json antigo estava danificado: ficou guardado como loja.json.danificado.");
   if (gravarAtomico(caminho(caminhoLoja(p)), conteudo)) return {};
   std::error_code ec;
   fs::create_directories(caminho(p.reserva()), ec);

@@ -130,6 +130,24 @@ TEST_F(LojaTeste, ArquivoRuimContaComoAusente) {
   EXPECT_EQ(c.loja.Email, "");
 }
 
+TEST_F(LojaTeste, ArquivoDanificadoFicaGuardadoAoSalvar) {
+  Loja nova;
+  nova.Nome = "Loja Nova";
+  // Not a JSON object: kept aside, byte for byte, and the new record written.
+  const std::string ruim = "{\"nome\":\"Inform\xE1tica Central\",\"whatsapp\":\"(21) 9";
+  gravar(primario(), ruim);
+  ASSERT_TRUE(salvarLoja(pastas, nova));
+  EXPECT_EQ(ler(raiz / "pendrive" / "loja.json.danificado"), ruim);
+  EXPECT_EQ(carregarLoja(pastas).loja.Nome, "Loja Nova");
+  EXPECT_NE(con->saida().find("loja.json.danificado"), std::string::npos);
+  // A readable record with an empty name is simply replaced.
+  fs::remove(raiz / "pendrive" / "loja.json.danificado");
+  gravar(primario(), R"({"nome":"","whatsapp":"1"})");
+  ASSERT_TRUE(salvarLoja(pastas, nova));
+  EXPECT_FALSE(fs::exists(raiz / "pendrive" / "loja.json.danificado"));
+  EXPECT_EQ(carregarLoja(pastas).loja.Nome, "Loja Nova");
+}
+
 TEST_F(LojaTeste, PendriveProtegidoVaiParaDocumentos) {
   gravar(reserva(), "velho");
   pendriveProtegido();

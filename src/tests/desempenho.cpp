@@ -296,7 +296,8 @@ std::optional<DesempenhoAntes> procurarAnterior(const std::string& raiz, const s
     auto conteudo = lerArquivo(c.arquivo, tetoArquivoDados);
     if (!conteudo || conteudo->find(pc) == std::string::npos) continue;
     auto d = desempenhoDoArquivo(*conteudo);
-    if (!d || d->PC != pc || !(d->Medido < medido)) continue;
+    // Without its measuring time the record is damaged, not a visit from year 1.
+    if (!d || d->PC != pc || d->Medido.ehZero() || !(d->Medido < medido)) continue;
     DesempenhoAntes a;
     static_cast<MedidasDesempenho&>(a) = *d;
     a.Quando = d->Medido;

@@ -318,9 +318,13 @@ TEST_F(Anterior, DadosSemDesempenhoOuComOutroFormatoSaoPulados) {
   std::string p = pc;
   const std::string ruins[] = {
       "{\"Ficha\": {\"Desempenho\": null, \"PC\": \"" + p + "\"}}", "{\"Ficha\": \"" + p + "\"}",
-      "[\"" + p + "\"]", "{\"Ficha\": {\"Desempenho\": [\"" + p + "\"]}}", "\xEF\xBB\xBF{\"x\": \"" + p + "\""};
+      "[\"" + p + "\"]", "{\"Ficha\": {\"Desempenho\": [\"" + p + "\"]}}", "\xEF\xBB\xBF{\"x\": \"" + p + "\"",
+      // The right computer, but no usable measuring time.
+      "{\"Ficha\": {\"Desempenho\": {\"PC\": \"" + p + "\", \"Medido\": 5, \"CPU1\": 4000}}}",
+      "{\"Ficha\": {\"Desempenho\": {\"PC\": \"" + p + "\", \"CPU1\": 4000}}}"};
   // Newer than the good file, so each is read and skipped first.
-  for (int i = 0; i < 5; ++i) gravar("Ruim " + std::to_string(i), "dados ruim.json", ruins[i], i + 1);
+  for (int i = 0; i < static_cast<int>(std::size(ruins)); ++i)
+    gravar("Ruim " + std::to_string(i), "dados ruim.json", ruins[i], i + 1);
   auto a = procurarAnterior(h_.raiz(), pc, em(20, 9));
   ASSERT_TRUE(a);
   EXPECT_EQ(a->Atendimento, "Ana - OS 1");

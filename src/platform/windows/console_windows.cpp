@@ -15,6 +15,15 @@ bool ehConsole(HANDLE h) {
 }
 
 HANDLE saida() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+
+// A standard handle that is a file or a pipe: the process was started with
+// it redirected. A character device (a console of another process, NUL)
+// does not count.
+bool redirecionada(HANDLE h) {
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
+  DWORD t = GetFileType(h);
+  return t == FILE_TYPE_DISK || t == FILE_TYPE_PIPE;
+}
 HANDLE entrada() { return GetStdHandle(STD_INPUT_HANDLE); }
 
 // The control handler is process-wide and the system calls it on a thread
@@ -53,21 +62,31 @@ class ConsoleWindows final : public Console {
 
   bool criar() override {
     if (GetConsoleWindow() != nullptr) return false;
+    // Handles the process was given as a file or a pipe (redirected answers,
+    // captured output) stay where the caller sent them.
+    HANDLE antes[3] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                       GetStdHandle(STD_ERROR_HANDLE)};
+    bool manter[3] = {redirecionada(antes[0]), redirecionada(antes[1]), redirecionada(antes[2])};
     if (!AllocConsole()) return false;
     // A program built for the window subsystem starts with no usable
-    // standard handles; point them (and the C streams) at the new console.
+    // standard handles; point the others (and their C streams) at the new console.
     HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              OPEN_EXISTING, 0, nullptr);
     HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, 0, nullptr);
-    if (out != INVALID_HANDLE_VALUE) {
-      SetStdHandle(STD_OUTPUT_HANDLE, out);
-      SetStdHandle(STD_ERROR_HANDLE, out);
+    const DWORD qual[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    const HANDLE nova[3] = {in, out, out};
+    for (int i = 0; i < 3; ++i) {
+      if (manter[i])
+        SetStdHandle(qual[i], antes[i]);  // AllocConsole may have replaced it
+      else if (nova[i] != INVALID_HANDLE_VALUE)
+        SetStdHandle(qual[i], nova[i]);
     }
-    if (in != INVALID_HANDLE_VALUE) SetStdHandle(STD_INPUT_HANDLE, in);
-    (void)_wfreopen(L"CONOUT$", L"w", stdout);
-    (void)_wfreopen(L"CONOUT$", L"w", stderr);
-    (void)_wfreopen(L"CONIN$", L"r", stdin);
+    if (manter[0] && in != INVALID_HANDLE_VALUE) CloseHandle(in);
+    if (manter[1] && manter[2] && out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    if (!manter[1]) (void)_wfreopen(L"CONOUT$", L"w", stdout);
+    if (!manter[2]) (void)_wfreopen(L"CONOUT$", L"w", stderr);
+    if (!manter[0]) (void)_wfreopen(L"CONIN$", L"r", stdin);
     return true;
   }
 

@@ -74,4 +74,48 @@ TEST(ConsoleWindows, LeBytesDeUmPipe) {
   EXPECT_FALSE(c->escreverBytes("ninguém lê"));
 }
 
+// A console made for a program of the window subsystem takes over only the
+// missing standard handles: input from a pipe and output into a file, as a
+// scripted run gives them, stay and keep working.
+TEST(ConsoleWindows, CriarMantemAsAlcasRedirecionadas) {
+  auto c = win::novoConsole();
+  wchar_t pasta[MAX_PATH], nome[MAX_PATH];
+  GetTempPathW(MAX_PATH, pasta);
+  GetTempFileNameW(pasta, L"zrc", 0, nome);
+  HANDLE ler = nullptr, escrever = nullptr;
+  ASSERT_TRUE(CreatePipe(&ler, &escrever, nullptr, 0));
+  win::Alca l(ler), e(escrever);
+  bool tinhaConsole = GetConsoleWindow() != nullptr;
+  {
+    win::Alca arq(CreateFileW(nome, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(arq.valida());
+    TrocaAlca entrada(STD_INPUT_HANDLE, l.get()), saida(STD_OUTPUT_HANDLE, arq.get()),
+        erros(STD_ERROR_HANDLE, arq.get());
+    FreeConsole();
+    ASSERT_TRUE(c->criar());
+    EXPECT_EQ(GetStdHandle(STD_INPUT_HANDLE), l.get());
+    EXPECT_EQ(GetStdHandle(STD_OUTPUT_HANDLE), arq.get());
+    EXPECT_EQ(GetStdHandle(STD_ERROR_HANDLE), arq.get());
+    bool ehSaida = true, ehEntrada = true;
+    c->sondar(ehSaida, ehEntrada);
+    EXPECT_FALSE(ehSaida);
+    EXPECT_FALSE(ehEntrada);
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(e.get(), "Oficina\n", 8, &n, nullptr));
+    char buf[16];
+    EXPECT_EQ(c->lerBytes(buf, sizeof buf), 8);
+    EXPECT_TRUE(c->escreverBytes("ação\r\n"));
+    FreeConsole();
+  }
+  if (tinhaConsole) AttachConsole(ATTACH_PARENT_PROCESS);
+  win::Alca arq(CreateFileW(nome, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(arq.valida());
+  char lido[32];
+  DWORD n = 0;
+  ASSERT_TRUE(ReadFile(arq.get(), lido, sizeof lido, &n, nullptr));
+  arq.trocar(nullptr);
+  DeleteFileW(nome);
+  EXPECT_EQ(std::string(lido, n), "ação\r\n");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 #include "platform/http.h"
@@ -47,7 +48,9 @@ std::string textoDoErro(DWORD e) {
 
 Erro erroDe(DWORD e, const std::string& host, std::chrono::milliseconds limite) {
   switch (e) {
-    case ERROR_WINHTTP_TIMEOUT: return erroTempo(host, limite);
+    case ERROR_WINHTTP_TIMEOUT:
+    case WSAETIMEDOUT:  // what a read that timed out gives under some WinHTTP versions
+      return erroTempo(host, limite);
     case ERROR_WINHTTP_NAME_NOT_RESOLVED: return erroNome(host);
     case ERROR_WINHTTP_CANNOT_CONNECT: return erroConexao(host);
     case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
@@ -151,13 +154,31 @@ class ClienteWinHTTP : public ClienteHTTP {
       return falhou(GetLastError());
     resposta.status = static_cast<int>(status);
 
+    // The announced length is the reply: bytes past it are not read, and a
+    // connection that closes before it is a broken reply, not a short one.
+    DWORD anunciado = 0, tamA = sizeof anunciado;
+    const bool temTamanho = p.metodo != "HEAD" && status != 204 && status != 304 && status / 100 != 1 &&
+                            WinHttpQueryHeaders(pedido.get(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                                                WINHTTP_HEADER_NAME_BY_INDEX, &anunciado, &tamA, WINHTTP_NO_HEADER_INDEX);
+    uint64_t lidosTodos = 0;
+
     std::vector<char> buf(64 * 1024);
     std::size_t recebidos = 0;
     for (;;) {
+      if (temTamanho && lidosTodos >= anunciado) break;
+      if (!ajustar(pedido.get())) return std::unexpected(erroTempo(host, p.limite));
+      // Only what has arrived: a read for more waits until it is there, and a
+      // reply that trickles in would hold the call far past its time limit.
+      DWORD disponivel = 0;
+      if (!WinHttpQueryDataAvailable(pedido.get(), &disponivel)) return falhou(GetLastError());
+      if (disponivel == 0) break;
       if (!ajustar(pedido.get())) return std::unexpected(erroTempo(host, p.limite));
       DWORD lidos = 0;
-      if (!WinHttpReadData(pedido.get(), buf.data(), static_cast<DWORD>(buf.size()), &lidos)) return falhou(GetLastError());
+      DWORD pede = std::min<DWORD>(disponivel, static_cast<DWORD>(buf.size()));
+      if (temTamanho) pede = static_cast<DWORD>(std::min<uint64_t>(pede, anunciado - lidosTodos));
+      if (!WinHttpReadData(pedido.get(), buf.data(), pede, &lidos)) return falhou(GetLastError());
       if (lidos == 0) break;
+      lidosTodos += lidos;
       std::size_t cabe = p.teto - recebidos;
       std::size_t usa = std::min<std::size_t>(lidos, cabe);
       if (usa > 0) {
@@ -174,6 +195,8 @@ class ClienteWinHTTP : public ClienteHTTP {
         break;
       }
     }
+    if (temTamanho && !resposta.cortada && lidosTodos < anunciado)
+      return std::unexpected(erroOutro(host, "a conexão caiu no meio da resposta"));
     return resposta;
   }
 };
