@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,3 +113,22 @@ std::optional<MedidaProcesso> medirProcesso();
 /// medirProcesso, retried for a while until it shows at most `descritores`
 /// (the server closes its side of a connection a little after the client).
 std::optional<MedidaProcesso> medirQuandoSoltar(std::size_t descritores);
+
+// The load tests' sizes and slack, shared by the window and video servers.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool comASan = true;
+#else
+inline constexpr bool comASan = false;
+#endif
+// Under Wine every socket costs more: fewer connections there.
+inline constexpr bool comCaminhosWindows = std::filesystem::path::preferred_separator != '/';
+
+// ZR_CARGA_CONEXOES sets the number of connections a load test holds at once.
+inline int conexoesDaCarga() {
+  if (const char* s = std::getenv("ZR_CARGA_CONEXOES"); s && std::atoi(s) > 0) return std::atoi(s);
+  return comCaminhosWindows ? 64 : 300;
+}
+
+// Freed memory the sanitizer holds back counts as resident.
+inline constexpr std::size_t folgaMemoriaKB = (comASan ? 320u : 64u) * 1024u;
+inline constexpr std::size_t folgaDescritores = 16;

@@ -25,23 +25,6 @@ using Relogio = std::chrono::steady_clock;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool comASan = true;
-#else
-constexpr bool comASan = false;
-#endif
-// Under Wine every socket costs more: fewer connections there.
-constexpr bool comCaminhosWindows = std::filesystem::path::preferred_separator != '/';
-
-// ZR_CARGA_CONEXOES sets the number of pages reporting at once.
-int conexoesDaCarga() {
-  if (const char* s = std::getenv("ZR_CARGA_CONEXOES"); s && std::atoi(s) > 0) return std::atoi(s);
-  return comCaminhosWindows ? 64 : 300;
-}
-
-// Freed memory the sanitizer holds back counts as resident.
-constexpr std::size_t folgaMemoriaKB = (comASan ? 320u : 64u) * 1024u;
-constexpr std::size_t folgaDescritores = 16;
 // The header limit, as short as the slowest machine allows.
 constexpr auto limiteCabecalho = 1s;
 
