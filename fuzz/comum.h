@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "platform/http.h"
-#include "shop/servico.h"
+#include "service/servico.h"
 
 namespace fuzz {
 

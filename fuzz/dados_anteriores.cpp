@@ -2,7 +2,7 @@
 // and found by the search for the computer's earlier measurement.
 #include "base/tempo.h"
 #include "fuzz/comum.h"
-#include "reading/ficha_json.h"
+#include "record/ficha_json.h"
 #include "tests/desempenho.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {

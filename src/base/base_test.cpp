@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <tuple>
 
 #include "base/formato.h"
@@ -56,6 +57,15 @@ TEST(Formato, CadaTipoDeValorNaSuaForma) {
       {formatar("%d", std::string("x")), "%d"},
   };
   for (const auto& c : casos) EXPECT_EQ(c.obtido, c.esperado);
+}
+
+TEST(Formato, MinutosESegundos) {
+  EXPECT_EQ(mmss(0), "0:00");
+  EXPECT_EQ(mmss(59.4), "0:59");
+  EXPECT_EQ(mmss(59.5), "1:00");
+  EXPECT_EQ(mmss(725), "12:05");
+  EXPECT_EQ(mmss(-3), "0:00");
+  EXPECT_EQ(mmss(std::numeric_limits<double>::quiet_NaN()), "0:00");
 }
 
 TEST(Tempo, HoraLocalDoComputador) {

@@ -1,5 +1,7 @@
 #include "base/formato.h"
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include <fmt/args.h>
@@ -92,3 +94,9 @@ std::string aplicar(std::string_view f, const Valor* valores, std::size_t n) {
 }
 
 }  // namespace formato_detalhe
+
+std::string mmss(double segundos) {
+  if (!(segundos > 0)) segundos = 0;
+  auto s = static_cast<int64_t>(std::floor(segundos + 0.5));
+  return formatar("%d:%02d", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
+}

@@ -72,3 +72,7 @@ std::string formatar(std::string_view f, const A&... a) {
     return formato_detalhe::aplicar(f, valores, sizeof...(A));
   }
 }
+
+/// "%d:%02d", minutes and seconds rounded to the nearest second (halves up);
+/// "0:00" for a negative or unknown time.
+std::string mmss(double segundos);

@@ -26,7 +26,7 @@
 #include "base/erro.h"
 #include "platform/lixeira.h"
 #include "platform/plataforma.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 /// One cleanup category.
 struct categoriaLimpeza {

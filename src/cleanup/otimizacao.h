@@ -13,7 +13,7 @@
 
 #include "base/erro.h"
 #include "platform/plataforma.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 inline constexpr const char* planoEconomia = "a1841308-3541-4fab-bc81-f71556f20b4a";
 inline constexpr const char* planoEquilibrado = "381b4222-f694-41f0-9685-ff5bb260df2e";

@@ -14,9 +14,8 @@
 #include "base/json.h"
 #include "base/tempo.h"
 #include "base/texto.h"
-#include "reading/ficha_json.h"
-#include "reading/ler_comum.h"
-#include "reading/normalizar.h"
+#include "record/ficha_json.h"
+#include "record/normalizar.h"
 #include "dialogo/dialogo.h"
 
 // Embedded at build time from src/knowledge/assets/base-modelos.json.

@@ -15,10 +15,10 @@
 #include "base/erro.h"
 #include "knowledge/base_modelos_resumo.h"
 #include "platform/http.h"
-#include "reading/ficha.h"
-#include "reading/resultados_conhecimento.h"
-#include "shop/loja.h"
-#include "shop/servico.h"
+#include "record/ficha.h"
+#include "record/resultados_conhecimento.h"
+#include "record/loja.h"
+#include "service/servico.h"
 
 /// The shop's file beside the program, then in "Zelk Raraduzida" under
 /// Documents: the order both reading and writing try them.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "reading/resultados_conhecimento.h"
+#include "record/resultados_conhecimento.h"
 #include "dialogo/dialogo.h"
 
 /// M.2, soldered memory, most memory, memory kind and slots, room for a 2.5"

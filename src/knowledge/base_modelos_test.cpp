@@ -10,10 +10,10 @@
 #include "base/arquivos.h"
 #include "base/json.h"
 #include "base/texto.h"
-#include "reading/ficha_json.h"
+#include "record/ficha_json.h"
 #include "dialogo/dialogo.h"
 #include "dialogo/teste_console.h"
-#include "shop/falso/servico_falso.h"
+#include "service/falso/servico_falso.h"
 
 namespace {
 

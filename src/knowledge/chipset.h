@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reading/resultados_conhecimento.h"
+#include "record/resultados_conhecimento.h"
 
 /// One row per code of `codigos` (codes separated by white space), each with
 /// the other values given.

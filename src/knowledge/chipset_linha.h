@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 /// "  Chipset " + code + ": " + its description, when a chipset was found.
 std::optional<std::string> linhaChipset(const Ficha& f);

@@ -1,4 +1,4 @@
-#include "report/placa.h"
+#include "knowledge/placa.h"
 
 #include <initializer_list>
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reading/resultados.h"
+#include "record/resultados.h"
 
 /// Highest acceptable temperature of a board sensor in °C, at rest or under
 /// stress; 0 when that sensor is not judged.

@@ -1,4 +1,4 @@
-#include "report/varredura.h"
+#include "knowledge/varredura.h"
 
 #include "base/formato.h"
 #include "dialogo/dialogo.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "reading/resultados.h"
+#include "record/resultados.h"
 
 struct MotivosVarredura {
   std::vector<std::string> Problemas;  // a defect

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/plataforma.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 // One reading step: the label printed for it and the reading itself.
 struct PassoLeitura {

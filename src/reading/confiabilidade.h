@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/plataforma.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 #include "reading/wmi_consulta.h"
 
 /// One MSFT_StorageReliabilityCounter row.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/texto.h"
-#include "reading/normalizar.h"
+#include "record/normalizar.h"
 #include "reading/wmi_consulta.h"
 
 using namespace std::chrono_literals;

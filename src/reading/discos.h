@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "platform/plataforma.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 /// Step "Discos e partições": the physical disks (sorted by number) and the
 /// drive letters of fixed and removable drives. Warns "Não li os discos: %v"

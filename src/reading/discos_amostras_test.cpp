@@ -8,7 +8,7 @@
 #include "reading/coletar.h"
 #include "reading/discos.h"
 #include "reading/discos_teste.h"
-#include "reading/ficha_json.h"
+#include "record/ficha_json.h"
 #include "reading/smart.h"
 #include "dialogo/dialogo.h"
 #include "dialogo/teste_console.h"

@@ -16,7 +16,7 @@
 #include "base/erro.h"
 #include "base/tempo.h"
 #include "platform/plataforma.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 // Time windows of the filters, in milliseconds.
 inline constexpr int64_t janela30Dias = 2592000000;

@@ -10,7 +10,7 @@
 
 #include "base/tempo.h"
 #include "platform/plataforma.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 /// The filter of the history query, with the 60-day window.
 std::string filtroHistorico();

@@ -11,7 +11,7 @@
 
 #include "base/erro.h"
 #include "platform/plataforma.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 /// Maker, model, machine name and the portable flag (by system type or
 /// chassis); also the installed memory, until the modules are summed.

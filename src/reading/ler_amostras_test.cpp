@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "reading/coletar.h"
-#include "reading/ficha_json.h"
+#include "record/ficha_json.h"
 #include "reading/ler_teste.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/plataforma.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 inline constexpr const char* condicaoDispositivosChipset =
     "WHERE Name LIKE '%LPC%' OR Name LIKE '%eSPI%' OR Name LIKE '%Chipset%'";

@@ -1,11 +1,13 @@
-// What the component readings share: the namespaces and the clean-up of the
-// texts that firmware and drivers hand to WMI.
+// What the component readings share: the namespaces and the clock limit (the
+// clean-up of the texts firmware hands to WMI is in record/normalizar.h).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "record/normalizar.h"
 
 namespace leitura {
 
@@ -19,16 +21,5 @@ inline constexpr int64_t clockMaximoMHz = 20000;
 
 /// The clock in MHz, or 0 when it is beyond any real one.
 inline int64_t clockPlausivel(int64_t mhz) { return mhz > clockMaximoMHz ? 0 : mhz; }
-
-/// The text with every control character (C0, DEL, C1) turned into a blank.
-/// Firmware strings sometimes carry them; they would garble the console and
-/// the report, and a blank is what `limpar` and trimming then remove.
-std::string semControle(std::string_view s);
-
-/// `limpar` of the text after semControle.
-std::string limpo(std::string_view s);
-
-/// The text after semControle, trimmed.
-std::string aparado(std::string_view s);
 
 }  // namespace leitura

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/plataforma.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 /// The reading step: fills `Inicializacao`, sorted by name. On a failed
 /// query the warning "Não li os programas que abrem com o Windows: %v".

@@ -6,7 +6,7 @@
 #include "base/texto.h"
 #include "reading/ler_comum.h"
 #include "reading/leituras.h"
-#include "reading/normalizar.h"
+#include "record/normalizar.h"
 #include "reading/wmi_consulta.h"
 
 using namespace std::chrono_literals;

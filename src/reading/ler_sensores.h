@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "reading/resultados.h"
+#include "record/resultados.h"
 
 /// The processor's temperature sensor.
 class SensorDoProcessador {

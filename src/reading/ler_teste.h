@@ -16,7 +16,7 @@
 #include "base/arquivos.h"
 #include "platform/plataforma.h"
 #include "platform/simulated/computador.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 #include "reading/leituras.h"
 
 namespace ler_teste {

@@ -15,7 +15,7 @@
 
 #include "base/erro.h"
 #include "platform/plataforma.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 /// One entry of the ATA SMART attribute table.
 struct AtributoSMART {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "base/texto.h"
-#include "reading/normalizar.h"
+#include "record/normalizar.h"
 #include "reading/smart.h"
 
 namespace az = armazenamento;

@@ -24,7 +24,7 @@
 #include "base/erro.h"
 #include "platform/armazenamento.h"
 #include "platform/plataforma.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 namespace passagem {
 

@@ -15,7 +15,7 @@
 
 #include "reading/discos.h"
 #include "reading/discos_teste.h"
-#include "reading/ficha_json.h"
+#include "record/ficha_json.h"
 #include "reading/smart.h"
 
 using namespace passagem;

@@ -1,7 +1,7 @@
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 #include "base/texto.h"
-#include "reading/normalizar.h"
+#include "record/normalizar.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "base/formato.h"
 #include "base/tempo.h"
-#include "reading/resultados.h"
+#include "record/resultados.h"
 
 struct Computador {
   std::string Fabricante;   // display name; empty when the maker was a placeholder

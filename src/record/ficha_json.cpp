@@ -1,4 +1,4 @@
-#include "reading/ficha_json.h"
+#include "record/ficha_json.h"
 
 #include <nlohmann/json.hpp>
 

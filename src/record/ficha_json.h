@@ -18,7 +18,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/erro.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 // The whole record as JSON text, two blanks per level.
 std::string fichaParaJSON(const Ficha& f);

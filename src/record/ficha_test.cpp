@@ -1,11 +1,11 @@
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "base/json.h"
-#include "reading/ficha_json.h"
+#include "record/ficha_json.h"
 
 using nlohmann::ordered_json;
 using namespace std::chrono;

@@ -31,3 +31,18 @@ bool memoriaSoldada(std::string_view tipo, int formato, std::string_view soquete
 /// as local time, the fraction and offset ignored. Zero time when the text
 /// has 13 characters or fewer or is not a valid date.
 Tempo dataCIM(std::string_view s);
+
+namespace leitura {
+
+/// The text with every control character (C0, DEL, C1) turned into a blank.
+/// Firmware strings sometimes carry them; they would garble the console and
+/// the report, and a blank is what `limpar` and trimming then remove.
+std::string semControle(std::string_view s);
+
+/// `limpar` of the text after semControle.
+std::string limpo(std::string_view s);
+
+/// The text after semControle, trimmed.
+std::string aparado(std::string_view s);
+
+}  // namespace leitura

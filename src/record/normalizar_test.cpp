@@ -1,4 +1,4 @@
-#include "reading/normalizar.h"
+#include "record/normalizar.h"
 
 #include <gtest/gtest.h>
 

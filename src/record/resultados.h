@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/tempo.h"
-#include "reading/resultados_conhecimento.h"
-#include "reading/resultados_desempenho.h"
+#include "record/resultados_conhecimento.h"
+#include "record/resultados_desempenho.h"
 
 // One motherboard temperature sensor. Also the per-sensor maximum of a stress phase.
 struct LeituraPlaca {

@@ -5,8 +5,8 @@
 #include "report/avaliacao.h"
 #include "report/estresse.h"
 #include "report/pecas.h"
-#include "report/placa.h"
-#include "report/varredura.h"
+#include "knowledge/placa.h"
+#include "knowledge/varredura.h"
 
 namespace {
 

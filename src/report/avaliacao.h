@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 // One report section.
 struct Parte {

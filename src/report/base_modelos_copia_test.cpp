@@ -15,7 +15,7 @@
 #include "knowledge/base_modelos.h"
 #include "reading/coletar.h"
 #include "reading/discos_teste.h"
-#include "reading/ficha_json.h"
+#include "record/ficha_json.h"
 #include "reading/ler_teste.h"
 #include "report/avaliacao.h"
 #include "dialogo/dialogo.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/texto.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 #include "report/avaliacao.h"
 #include "dialogo/dialogo.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "reading/ficha.h"
+#include "record/ficha.h"
 #include "report/avaliacao.h"
 #include "dialogo/dialogo.h"
 #include "dialogo/teste_console.h"

@@ -9,7 +9,7 @@
 #include "base/formato.h"
 #include "base/texto.h"
 #include "report/avaliacao.h"
-#include "report/varredura.h"
+#include "knowledge/varredura.h"
 #include "dialogo/dialogo.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 struct ClassificacaoCPU {
   std::string Marca;    // "intel", "amd", "arm"; empty when unknown

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "reading/resultados.h"
+#include "record/resultados.h"
 
 /// The label of a verdict: "aprovado", "atenção", "REPROVADO" or "não testado".
 std::string rotuloEstresse(std::string_view veredito);

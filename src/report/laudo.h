@@ -13,10 +13,10 @@
 
 #include "base/erro.h"
 #include "base/tempo.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 #include "report/avaliacao.h"
-#include "shop/atendimento.h"
-#include "shop/loja.h"
+#include "record/atendimento.h"
+#include "record/loja.h"
 
 // One row of the technical sheet: label and value (a value may hold line breaks).
 using LinhaFicha = std::pair<std::string, std::string>;

@@ -5,7 +5,7 @@
 
 #include "base/config.h"
 #include "base/json.h"
-#include "reading/ficha_json.h"
+#include "record/ficha_json.h"
 #include "report/laudo.h"
 
 using J = nlohmann::ordered_json;

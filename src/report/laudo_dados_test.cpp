@@ -4,7 +4,7 @@
 
 #include "base/json.h"
 #include "base/texto.h"
-#include "reading/ficha_json.h"
+#include "record/ficha_json.h"
 #include "report/laudo.h"
 #include "report/laudo_teste.h"
 

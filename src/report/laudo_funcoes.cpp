@@ -56,12 +56,6 @@ std::string seloEstresse(std::string_view resultado) {
   return "info";
 }
 
-std::string mmss(double segundos) {
-  if (!(segundos > 0)) segundos = 0;
-  auto s = static_cast<int64_t>(std::floor(segundos + 0.5));
-  return formatar("%d:%02d", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
-}
-
 std::string ghz(double mhz) { return num(mhz / 1000, 1); }
 
 double gb(double mb) { return mb / 1024; }

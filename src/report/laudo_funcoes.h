@@ -32,8 +32,6 @@ std::string arquivos(int64_t bytes);
 /// The badge status of a stress verdict.
 std::string seloEstresse(std::string_view resultado);
 
-/// "m:ss" of a duration in seconds, rounded to whole seconds.
-std::string mmss(double segundos);
 
 /// MHz as GHz with one decimal.
 std::string ghz(double mhz);

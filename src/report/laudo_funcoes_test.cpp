@@ -64,11 +64,6 @@ TEST(LaudoFuncoes, CelulasDoMapa) {
 }
 
 TEST(LaudoFuncoes, TemposEUnidades) {
-  EXPECT_EQ(mmss(0), "0:00");
-  EXPECT_EQ(mmss(59.4), "0:59");
-  EXPECT_EQ(mmss(59.5), "1:00");
-  EXPECT_EQ(mmss(725), "12:05");
-  EXPECT_EQ(mmss(-3), "0:00");
   EXPECT_EQ(ghz(3450), "3,5");
   EXPECT_EQ(ghz(3000), "3");
   EXPECT_DOUBLE_EQ(gb(1536), 1.5);

@@ -11,7 +11,7 @@
 #include "base/formato.h"
 #include "base/json.h"
 #include "base/texto.h"
-#include "reading/ficha_json.h"
+#include "record/ficha_json.h"
 #include "report/laudo.h"
 
 namespace {

@@ -258,7 +258,7 @@ Dado fase(const FaseEstresse& f) {
   Dado i;
   i.set("classe", laudo::seloEstresse(f.Resultado));
   i.set("rotulo", rotuloEstresse(f.Resultado));
-  std::string nome = f.Nome + " · " + laudo::mmss(static_cast<double>(f.Segundos));
+  std::string nome = f.Nome + " · " + mmss(static_cast<double>(f.Segundos));
   if (!texto::aparar(f.GPUNome).empty()) nome += " · " + f.GPUNome;
   i.set("nome", nome);
   std::vector<std::string> b;

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "base/tempo.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 #include "report/avaliacao.h"
-#include "shop/atendimento.h"
-#include "shop/loja.h"
+#include "record/atendimento.h"
+#include "record/loja.h"
 
 namespace teste_laudo {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "reading/resultados_desempenho.h"
+#include "record/resultados_desempenho.h"
 
 struct Ganho {
   std::string Texto;  // "+12%", "−8%", "2,5× mais rápido", "igual"; empty when not comparable

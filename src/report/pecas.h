@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "reading/ficha.h"
+#include "record/ficha.h"
 #include "report/avaliacao.h"
 
 /// "Teclado" then "Tela", each only when that part was tested.

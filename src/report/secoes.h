@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reading/ficha.h"
+#include "record/ficha.h"
 #include "report/avaliacao.h"
 #include "report/classificacao.h"
 

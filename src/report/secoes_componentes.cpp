@@ -6,7 +6,7 @@
 #include "base/texto.h"
 #include "report/pecas.h"
 #include "report/secoes.h"
-#include "report/varredura.h"
+#include "knowledge/varredura.h"
 #include "dialogo/dialogo.h"
 
 void secaoProcessador(const Ficha& f, const ClassificacaoCPU& cpu, Apuracao& a, std::vector<Parte>& partes) {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "reading/ficha.h"
+#include "record/ficha.h"
 #include "report/avaliacao.h"
 
 namespace teste {

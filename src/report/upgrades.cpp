@@ -7,7 +7,7 @@
 #include "base/formato.h"
 #include "base/tempo.h"
 #include "base/texto.h"
-#include "report/placa.h"
+#include "knowledge/placa.h"
 #include "report/secoes.h"
 #include "dialogo/dialogo.h"
 

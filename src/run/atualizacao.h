@@ -15,7 +15,7 @@
 #include "base/config.h"
 #include "base/erro.h"
 #include "platform/plataforma.h"
-#include "shop/servico.h"
+#include "service/servico.h"
 
 // The signed payload of an update.
 struct AtualizacaoDados {

@@ -8,7 +8,7 @@
 #include "base/segredo.h"
 #include "base/tempo.h"
 #include "base/texto.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "base/erro.h"
 #include "platform/plataforma.h"
-#include "shop/atendimento.h"
+#include "record/atendimento.h"
 
 struct Ficha;
 

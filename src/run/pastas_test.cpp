@@ -6,7 +6,7 @@
 
 #include "base/arquivos.h"
 #include "base/texto.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 #include "run/teste_sistema.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "base/erro.h"
 #include "platform/pawnio_modulo.h"
-#include "reading/resultados.h"
+#include "record/resultados.h"
 
 /// One configuration port (2E or 4E) with its own module handle.
 class portaLPC {

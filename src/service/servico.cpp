@@ -1,10 +1,9 @@
-#include "shop/servico.h"
+#include "service/servico.h"
 
 #include <charconv>
 
 #include "base/config.h"
 #include "base/formato.h"
-#include "shop/codigo_loja.h"
 
 namespace {
 
@@ -34,6 +33,13 @@ std::string agenteDoPrograma() { return std::string(produtoNome) + "/" + produto
 std::string enderecoDoServico(std::string_view base, std::string_view caminho) {
   while (!base.empty() && base.back() == '/') base.remove_suffix(1);
   return std::string(base) + std::string(caminho);
+}
+
+bool codigoValido(std::string_view codigo) {
+  if (codigo.empty() || codigo.size() > 256) return false;
+  for (unsigned char c : codigo)
+    if (c < 0x21 || c > 0x7e) return false;
+  return true;
 }
 
 bool podeLevarCodigo(std::string_view url) {

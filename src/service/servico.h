@@ -35,6 +35,8 @@ inline constexpr std::size_t tetoDesempenho = 16384;
 
 /// The base address without its trailing "/", followed by the endpoint path.
 std::string enderecoDoServico(std::string_view base, std::string_view caminho);
+/// Printable ASCII without blanks, 1 to 256 characters: it goes into an HTTP header.
+bool codigoValido(std::string_view codigo);
 /// The access code may travel to this address: HTTPS, or plain HTTP to a
 /// loopback address (the tests' fake service).
 bool podeLevarCodigo(std::string_view url);

@@ -1,12 +1,12 @@
 // The service conventions against the fake maker service, with the real
 // HTTP client of this build (WinHTTP under Wine, libcurl on the host).
-#include "shop/servico.h"
+#include "service/servico.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 
-#include "shop/falso/servico_falso.h"
+#include "service/falso/servico_falso.h"
 
 using namespace std::chrono_literals;
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "shop/atendimento.h"
+#include "record/atendimento.h"
 #include "shop/crm.h"
-#include "shop/servico.h"
+#include "service/servico.h"
 
 struct AtendimentoDoRun {
   Atendimento atendimento;

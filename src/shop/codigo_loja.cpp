@@ -54,13 +54,6 @@ Falha apagar(const std::string& arquivo) {
 
 }  // namespace
 
-bool codigoValido(std::string_view codigo) {
-  if (codigo.empty() || codigo.size() > 256) return false;
-  for (unsigned char c : codigo)
-    if (c < 0x21 || c > 0x7e) return false;
-  return true;
-}
-
 MudancaCodigo mudancaDoCodigo(std::string_view resposta) {
   std::string r = texto::aparar(resposta);
   if (r.empty()) return MudancaCodigo::manter;

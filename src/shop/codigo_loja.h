@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/erro.h"
+#include "service/servico.h"
 #include "shop/loja.h"
 
 inline constexpr const char* arquivoCodigoLoja = "codigo-loja.txt";
@@ -22,8 +23,6 @@ std::string lerCodigoLoja(const PastasLoja& p);
 Falha guardarCodigoLoja(const PastasLoja& p, std::string_view codigo);
 /// Removes it from both places.
 Falha apagarCodigoLoja(const PastasLoja& p);
-/// Printable ASCII without blanks, 1 to 256 characters: it goes into an HTTP header.
-bool codigoValido(std::string_view codigo);
 
 enum class MudancaCodigo { manter, apagar, trocar };
 /// What an answer of the form's code field asks for.

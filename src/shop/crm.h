@@ -14,7 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/erro.h"
-#include "shop/servico.h"
+#include "service/servico.h"
 
 struct Ficha;
 struct Avaliacao;

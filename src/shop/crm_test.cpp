@@ -10,12 +10,12 @@
 
 #include "base/arquivos.h"
 #include "base/texto.h"
-#include "reading/ficha.h"
+#include "record/ficha.h"
 #include "report/avaliacao.h"
 #include "dialogo/dialogo.h"
 #include "dialogo/teste_console.h"
 #include "shop/atendimento_intake.h"
-#include "shop/falso/servico_falso.h"
+#include "service/falso/servico_falso.h"
 
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;

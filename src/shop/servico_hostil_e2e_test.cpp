@@ -14,7 +14,7 @@
 
 #include "base/arquivos.h"
 #include "base/texto.h"
-#include "shop/falso/servico_falso.h"
+#include "service/falso/servico_falso.h"
 
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "shop/crm.h"
-#include "shop/falso/servico_falso.h"
-#include "shop/servico.h"
+#include "service/falso/servico_falso.h"
+#include "service/servico.h"
 
 using namespace std::chrono_literals;
 using json = nlohmann::ordered_json;

@@ -19,7 +19,7 @@
 #include "base/json.h"
 #include "base/sha256.h"
 #include "base/texto.h"
-#include "reading/ficha_json.h"
+#include "record/ficha_json.h"
 #include "dialogo/dialogo.h"
 #include "tests/carga.h"
 

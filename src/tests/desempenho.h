@@ -20,9 +20,9 @@
 #include "base/erro.h"
 #include "base/tempo.h"
 #include "platform/sistema.h"
-#include "reading/ficha.h"
-#include "reading/resultados.h"
-#include "shop/servico.h"
+#include "record/ficha.h"
+#include "record/resultados.h"
+#include "service/servico.h"
 
 using Segundos = std::chrono::duration<double>;
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json.h"
-#include "reading/ficha_json.h"
+#include "record/ficha_json.h"
 #include "tests/desempenho.h"
 
 Resultado<ComparacaoBase> compararNaBase(const Desempenho& d, const ServicoZelk& servico) {

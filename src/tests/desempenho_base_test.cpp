@@ -13,7 +13,7 @@
 #include "report/laudo.h"
 #include "dialogo/dialogo.h"
 #include "dialogo/teste_console.h"
-#include "shop/falso/servico_falso.h"
+#include "service/falso/servico_falso.h"
 #include "tests/desempenho.h"
 #include "tests/desempenho_teste.h"
 

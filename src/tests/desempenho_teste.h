@@ -13,7 +13,7 @@
 
 #include "base/arquivos.h"
 #include "base/json.h"
-#include "reading/ficha_json.h"
+#include "record/ficha_json.h"
 #include "run/teste_sistema.h"
 
 class SistemaDeDesempenho : public SistemaDeTeste {

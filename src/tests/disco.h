@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "platform/armazenamento.h"
-#include "reading/ficha.h"
-#include "reading/resultados.h"
+#include "record/ficha.h"
+#include "record/resultados.h"
 
 /// Sizes and budgets of one run of the test.
 struct LimitesDisco {

@@ -10,7 +10,7 @@
 #include "base/formato.h"
 #include "base/texto.h"
 #include "reading/eventos.h"
-#include "report/placa.h"
+#include "knowledge/placa.h"
 #include "dialogo/dialogo.h"
 #include "tests/desempenho.h"
 #include "tests/memoria.h"
@@ -55,11 +55,7 @@ int64_t memoriaParaEstresse(Sistema& sistema) {
   return std::clamp<int64_t>(memoriaLivreMB(sistema) * 99 / 100, 64, 65536);
 }
 
-std::string mmss(std::chrono::nanoseconds d) {
-  if (d < 0ns) d = 0ns;
-  const int64_t s = (d + 500ms) / 1s;
-  return formatar("%d:%02d", s / 60, s % 60);
-}
+std::string mmss(std::chrono::nanoseconds d) { return mmss(std::chrono::duration<double>(d).count()); }
 
 double trecho(const std::vector<double>& serie, double a, double b) {
   const std::size_t n = serie.size();

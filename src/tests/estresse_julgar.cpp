@@ -2,7 +2,7 @@
 
 #include "base/formato.h"
 #include "base/texto.h"
-#include "report/placa.h"
+#include "knowledge/placa.h"
 #include "dialogo/dialogo.h"
 
 int gravidadeEstresse(std::string_view v) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "reading/resultados.h"
+#include "record/resultados.h"
 #include "tests/estresse_video.h"
 
 /// Verdict severity: "aprovado" 0, "nao_testado" 1, "atencao" 2, "reprovado" 3

@@ -25,7 +25,7 @@
 #include "report/laudo.h"
 #include "dialogo/dialogo.h"
 #include "dialogo/teste_console.h"
-#include "shop/atendimento.h"
+#include "record/atendimento.h"
 #include "shop/loja.h"
 
 using namespace std::chrono_literals;

@@ -9,7 +9,7 @@
 
 #include "base/config.h"
 #include "platform/http.h"
-#include "reading/resultados.h"
+#include "record/resultados.h"
 
 inline constexpr const char* erroSemInternet = "sem acesso à internet";
 inline constexpr const char* erroSemVelocidade = "não deu para medir a velocidade";

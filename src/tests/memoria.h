@@ -12,7 +12,7 @@
 #include "base/erro.h"
 #include "platform/memoria_bloco.h"
 #include "platform/sistema.h"
-#include "reading/resultados.h"
+#include "record/resultados.h"
 
 /// The patterns, in the order they are written.
 inline constexpr uint64_t padroesMemoria[] = {0x5555555555555555ull, 0xAAAAAAAAAAAAAAAAull,

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "reading/ficha.h"
-#include "reading/resultados.h"
+#include "record/ficha.h"
+#include "record/resultados.h"
 
 /// The page's answer to the keyboard view (question kind "teclado").
 struct RespostaTeclado {

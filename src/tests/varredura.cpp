@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "base/formato.h"
-#include "report/laudo_funcoes.h"
-#include "report/varredura.h"
+#include "knowledge/varredura.h"
 #include "dialogo/dialogo.h"
 #include "tests/disco.h"
 
@@ -245,7 +244,7 @@ void fazerVarredura(Ficha& ficha, Armazenamento& armazenamento, const RecursosVa
       linhaCor(corAmarelo, "    %s", v.Erro);
     else if (v.Erros == 0 && v.Lentos < 5)
       linhaCor(corVerde, "    %s sem erro · %s GB em %s · média %s MB/s", textoLido(v), num(v.GBLidos, 0),
-               laudo::mmss(v.Segundos), num(v.MBs, 0));
+               mmss(v.Segundos), num(v.MBs, 0));
     else if (v.Erros == 0)
       linhaCor(corAmarelo, "    %d trechos lentos em %s GB lidos · média %s MB/s", v.Lentos, num(v.GBLidos, 0),
                num(v.MBs, 0));

@@ -15,8 +15,8 @@
 
 #include "base/erro.h"
 #include "platform/armazenamento.h"
-#include "reading/ficha.h"
-#include "reading/resultados.h"
+#include "record/ficha.h"
+#include "record/resultados.h"
 
 inline constexpr std::chrono::seconds orcamentoVarredura{900};  // read time per disk
 inline constexpr std::size_t bytesLeituraVarredura = 4194304;

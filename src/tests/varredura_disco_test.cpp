@@ -13,7 +13,7 @@
 #include "report/laudo.h"
 #include "dialogo/dialogo.h"
 #include "dialogo/teste_console.h"
-#include "shop/atendimento.h"
+#include "record/atendimento.h"
 #include "shop/loja.h"
 #include "tests/varredura.h"
 #include "tests/varredura_teste.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "report/varredura.h"
+#include "knowledge/varredura.h"
 #include "tests/varredura.h"
 #include "tests/varredura_teste.h"
 

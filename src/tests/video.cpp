@@ -6,7 +6,7 @@
 
 #include "base/formato.h"
 #include "base/texto.h"
-#include "reading/normalizar.h"
+#include "record/normalizar.h"
 
 std::string_view ativo_video();
 std::string_view ativo_video_icone();

@@ -3,7 +3,7 @@
 // byte and of the connection (half a body, a Content-Length that lies, a
 // connection dropped mid-reply), which a well-behaved server never gives.
 // Every answer closes its connection, so each request picks its reply anew.
-#include "shop/falso/servico_falso.h"
+#include "service/falso/servico_falso.h"
 
 #include <algorithm>
 #include <atomic>
