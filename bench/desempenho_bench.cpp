@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/carga.h"
-#include "tests/desempenho.h"
+#include "checks/carga.h"
+#include "checks/desempenho.h"
 
 namespace {
 

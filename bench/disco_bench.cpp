@@ -19,7 +19,7 @@
 
 #include "platform/simulated/armazenamento_simulado.h"
 #include "platform/simulated/computador.h"
-#include "tests/disco.h"
+#include "checks/disco.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/memoria_bloco.h"
-#include "tests/estresse_trabalho.h"
+#include "checks/estresse_trabalho.h"
 
 namespace {
 

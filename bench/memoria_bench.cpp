@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/memoria_bloco.h"
-#include "tests/memoria.h"
+#include "checks/memoria.h"
 
 namespace {
 

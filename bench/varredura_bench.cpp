@@ -28,7 +28,7 @@
 
 #include "platform/simulated/armazenamento_simulado.h"
 #include "platform/simulated/computador.h"
-#include "tests/varredura.h"
+#include "checks/varredura.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The comparison service's reply: how the computer ranks in the shop network.
 #include "fuzz/comum.h"
-#include "tests/desempenho.h"
+#include "checks/desempenho.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
   Desempenho d;

@@ -3,7 +3,7 @@
 #include "base/tempo.h"
 #include "fuzz/comum.h"
 #include "record/ficha_json.h"
-#include "tests/desempenho.h"
+#include "checks/desempenho.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
   auto t = fuzz::texto(dados, n);

@@ -6,7 +6,7 @@
 #include "base/json.h"
 #include "base/texto.h"
 #include "fuzz/comum.h"
-#include "tests/estresse_marca.h"
+#include "checks/estresse_marca.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "base/texto.h"
 #include "fuzz/comum.h"
 #include "fuzz/loopback.h"
-#include "tests/video.h"
+#include "checks/video.h"
 
 namespace {
 

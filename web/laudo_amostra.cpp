@@ -8,7 +8,7 @@
 
 #include "base/arquivos.h"
 #include "report/laudo.h"
-#include "report/laudo_teste.h"
+#include "report/teste/laudo.h"
 
 std::string_view ativo_laudo_icone();
 

@@ -8,7 +8,7 @@
 
 #include "cleanup/caminhos.h"
 #include "cleanup/limpeza.h"
-#include "cleanup/limpeza_teste.h"
+#include "cleanup/teste/limpeza.h"
 
 using namespace std::chrono_literals;
 using namespace limpeza_teste;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/texto.h"
-#include "cleanup/limpeza_teste.h"
+#include "cleanup/teste/limpeza.h"
 
 using namespace std::chrono_literals;
 using namespace limpeza_teste;

@@ -10,7 +10,7 @@
 #include "base/formato.h"
 #include "base/texto.h"
 #include "platform/programas.h"
-#include "cleanup/limpeza_teste.h"
+#include "cleanup/teste/limpeza.h"
 
 using namespace std::chrono_literals;
 using namespace limpeza_teste;

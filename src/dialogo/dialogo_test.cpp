@@ -4,7 +4,7 @@
 
 #include "base/texto.h"
 #include "dialogo/dialogo.h"
-#include "dialogo/teste_console.h"
+#include "dialogo/teste/console.h"
 
 namespace {
 

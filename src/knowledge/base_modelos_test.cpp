@@ -12,8 +12,8 @@
 #include "base/texto.h"
 #include "record/ficha_json.h"
 #include "dialogo/dialogo.h"
-#include "dialogo/teste_console.h"
-#include "service/falso/servico_falso.h"
+#include "dialogo/teste/console.h"
+#include "service/teste/servico_falso.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "knowledge/chipset_busca.h"
 #include "knowledge/chipset_linha.h"
 #include "dialogo/dialogo.h"
-#include "dialogo/teste_console.h"
+#include "dialogo/teste/console.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dialogo/dialogo.h"
-#include "dialogo/teste_console.h"
-#include "run/teste_sistema.h"
+#include "dialogo/teste/console.h"
+#include "run/teste/sistema.h"
 
 namespace {
 

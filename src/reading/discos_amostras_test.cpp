@@ -7,11 +7,11 @@
 
 #include "reading/coletar.h"
 #include "reading/discos.h"
-#include "reading/discos_teste.h"
+#include "reading/teste/discos.h"
 #include "record/ficha_json.h"
 #include "reading/smart.h"
 #include "dialogo/dialogo.h"
-#include "dialogo/teste_console.h"
+#include "dialogo/teste/console.h"
 
 using nlohmann::json;
 

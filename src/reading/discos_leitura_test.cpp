@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "reading/discos.h"
-#include "reading/discos_teste.h"
-#include "run/teste_sistema.h"
+#include "reading/teste/discos.h"
+#include "run/teste/sistema.h"
 
 using nlohmann::json;
 

@@ -13,7 +13,7 @@
 #include "reading/discos.h"
 #include "reading/eventos.h"
 #include "reading/historico.h"
-#include "reading/ler_teste.h"
+#include "reading/teste/ler.h"
 
 using namespace std::chrono_literals;
 

@@ -7,7 +7,7 @@
 
 #include "base/arquivos.h"
 #include "reading/historico.h"
-#include "reading/ler_teste.h"
+#include "reading/teste/ler.h"
 
 using namespace std::chrono;
 

@@ -6,7 +6,7 @@
 
 #include "reading/coletar.h"
 #include "record/ficha_json.h"
-#include "reading/ler_teste.h"
+#include "reading/teste/ler.h"
 
 namespace {
 

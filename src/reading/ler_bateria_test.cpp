@@ -1,7 +1,7 @@
 // The battery: wear from the two capacities, and the silences of each query.
 #include <gtest/gtest.h>
 
-#include "reading/ler_teste.h"
+#include "reading/teste/ler.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "knowledge/chipset.h"
 #include "reading/coletar.h"
-#include "reading/discos_teste.h"
-#include "reading/ler_teste.h"
+#include "reading/teste/discos.h"
+#include "reading/teste/ler.h"
 #include "dialogo/dialogo.h"
-#include "dialogo/teste_console.h"
+#include "dialogo/teste/console.h"
 
 using ler_teste::json;
 using ler_teste::Maquina;

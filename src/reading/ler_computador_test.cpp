@@ -1,7 +1,7 @@
 // Make and model, Windows, motherboard and BIOS.
 #include <gtest/gtest.h>
 
-#include "reading/ler_teste.h"
+#include "reading/teste/ler.h"
 
 namespace {
 

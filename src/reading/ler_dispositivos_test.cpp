@@ -1,7 +1,7 @@
 // Antivirus state bits, Wi-Fi adapters, problem devices.
 #include <gtest/gtest.h>
 
-#include "reading/ler_teste.h"
+#include "reading/teste/ler.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "base/texto.h"
 #include "platform/simulated/limpeza_simulada.h"
 #include "platform/simulated/registro_simulado.h"
-#include "reading/ler_teste.h"
+#include "reading/teste/ler.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Memory modules, speed and type rules, sockets and arrays.
 #include <gtest/gtest.h>
 
-#include "reading/ler_teste.h"
+#include "reading/teste/ler.h"
 
 namespace {
 

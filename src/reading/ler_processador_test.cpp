@@ -1,7 +1,7 @@
 // The processor reading: name, sockets, clock.
 #include <gtest/gtest.h>
 
-#include "reading/ler_teste.h"
+#include "reading/teste/ler.h"
 
 namespace {
 

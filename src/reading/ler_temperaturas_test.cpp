@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "reading/ler_sensores.h"
-#include "reading/ler_teste.h"
+#include "reading/teste/ler.h"
 
 namespace {
 

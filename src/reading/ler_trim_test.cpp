@@ -1,7 +1,7 @@
 // TRIM: fsutil's outputs on each Windows, and how the tool is run.
 #include <gtest/gtest.h>
 
-#include "reading/ler_teste.h"
+#include "reading/teste/ler.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Video adapters: the lone basic adapter, integrated ones, memory and resolution.
 #include <gtest/gtest.h>
 
-#include "reading/ler_teste.h"
+#include "reading/teste/ler.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // same query sent directly says it should.
 #include <gtest/gtest.h>
 
-#include "reading/ler_teste.h"
+#include "reading/teste/ler.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "reading/discos_teste.h"
+#include "reading/teste/discos.h"
 #include "reading/smart.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "reading/confiabilidade.h"
 #include "reading/discos.h"
-#include "reading/discos_teste.h"
+#include "reading/teste/discos.h"
 #include "reading/smart.h"
 
 using nlohmann::json;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "reading/discos_teste.h"
+#include "reading/teste/discos.h"
 #include "reading/smart.h"
 
 namespace az = armazenamento;

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "reading/discos.h"
-#include "reading/discos_teste.h"
+#include "reading/teste/discos.h"
 #include "record/ficha_json.h"
 #include "reading/smart.h"
 

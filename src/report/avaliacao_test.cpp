@@ -4,7 +4,7 @@
 
 #include "base/formato.h"
 #include "report/avaliacao.h"
-#include "report/teste_fichas.h"
+#include "report/teste/fichas.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "base/texto.h"
 #include "knowledge/base_modelos.h"
 #include "reading/coletar.h"
-#include "reading/discos_teste.h"
+#include "reading/teste/discos.h"
 #include "record/ficha_json.h"
-#include "reading/ler_teste.h"
+#include "reading/teste/ler.h"
 #include "report/avaliacao.h"
 #include "dialogo/dialogo.h"
-#include "dialogo/teste_console.h"
+#include "dialogo/teste/console.h"
 
 // Embedded at build time from src/knowledge/assets/base-modelos.json.
 std::string_view ativo_base_modelos();

@@ -7,7 +7,7 @@
 #include "record/ficha.h"
 #include "report/avaliacao.h"
 #include "dialogo/dialogo.h"
-#include "dialogo/teste_console.h"
+#include "dialogo/teste/console.h"
 
 namespace {
 

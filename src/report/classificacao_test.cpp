@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "report/teste_fichas.h"
+#include "report/teste/fichas.h"
 
 namespace {
 

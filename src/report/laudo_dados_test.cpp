@@ -6,7 +6,7 @@
 #include "base/texto.h"
 #include "record/ficha_json.h"
 #include "report/laudo.h"
-#include "report/laudo_teste.h"
+#include "report/teste/laudo.h"
 
 namespace {
 

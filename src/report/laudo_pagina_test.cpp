@@ -5,7 +5,7 @@
 
 #include "base/texto.h"
 #include "report/laudo.h"
-#include "report/laudo_teste.h"
+#include "report/teste/laudo.h"
 
 std::string_view ativo_laudo();
 

@@ -10,7 +10,7 @@
 #include "base/arquivos.h"
 #include "base/texto.h"
 #include "report/avaliacao.h"
-#include "report/laudo_teste.h"
+#include "report/teste/laudo.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "base/formato.h"
 #include "report/avaliacao.h"
-#include "report/teste_fichas.h"
+#include "report/teste/fichas.h"
 #include "dialogo/dialogo.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include "base/texto.h"
 #include "knowledge/chipset.h"
 #include "reading/coletar.h"
-#include "reading/discos_teste.h"
+#include "reading/teste/discos.h"
 #include "report/laudo.h"
 #include "dialogo/dialogo.h"
-#include "dialogo/teste_console.h"
+#include "dialogo/teste/console.h"
 
 namespace {
 

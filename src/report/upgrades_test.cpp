@@ -7,7 +7,7 @@
 
 #include "base/tempo.h"
 #include "knowledge/chipset.h"
-#include "report/teste_fichas.h"
+#include "report/teste/fichas.h"
 
 namespace {
 

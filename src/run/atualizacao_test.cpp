@@ -10,7 +10,7 @@
 #include "base/arquivos.h"
 #include "base/sha256.h"
 #include "platform/http.h"
-#include "service/falso/servico_falso.h"
+#include "service/teste/servico_falso.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/simulated/pawnio_simulado.h"
 #include "platform/simulated/registro_simulado.h"
 #include "dialogo/dialogo.h"
-#include "dialogo/teste_console.h"
+#include "dialogo/teste/console.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "base/config.h"
 #include "base/formato.h"
-#include "tests/estresse.h"
+#include "checks/estresse.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "base/arquivos.h"
 #include "base/texto.h"
 #include "record/ficha.h"
-#include "run/teste_sistema.h"
+#include "run/teste/sistema.h"
 
 namespace {
 

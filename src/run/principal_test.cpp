@@ -10,7 +10,7 @@
 #include "run/acordado.h"
 #include "run/quebra.h"
 #include "run/saida.h"
-#include "run/teste_sistema.h"
+#include "run/teste/sistema.h"
 
 TEST(Reinicio, LinhaDeComandoCitada) {
   EXPECT_EQ(linhaDoReinicio({}, {}), "-elevado");
@@ -107,7 +107,7 @@ TEST(QuebraDeath, ExcecaoNaoTratadaGravaORelatorioESaiComUm) {
   fs::remove_all(pasta);
 }
 
-#include "dialogo/teste_console.h"
+#include "dialogo/teste/console.h"
 
 namespace {
 

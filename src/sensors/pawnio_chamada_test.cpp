@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sensors/pawnio_teste.h"
+#include "sensors/teste/pawnio.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <future>
 #include <thread>
 
-#include "dialogo/teste_console.h"
-#include "sensors/pawnio_teste.h"
+#include "dialogo/teste/console.h"
+#include "sensors/teste/pawnio.h"
 
 namespace {
 

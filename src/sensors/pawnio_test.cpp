@@ -4,7 +4,7 @@
 
 
 
-#include "sensors/pawnio_teste.h"
+#include "sensors/teste/pawnio.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "sensors/superio_teste.h"
+#include "sensors/teste/superio.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "service/falso/servico_falso.h"
+#include "service/teste/servico_falso.h"
 
 using namespace std::chrono_literals;
 

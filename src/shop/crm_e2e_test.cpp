@@ -14,7 +14,7 @@
 #include "base/arquivos.h"
 #include "base/texto.h"
 #include "dialogo/dialogo.h"
-#include "service/falso/servico_falso.h"
+#include "service/teste/servico_falso.h"
 
 using json = nlohmann::ordered_json;
 

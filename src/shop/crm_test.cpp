@@ -13,9 +13,9 @@
 #include "record/ficha.h"
 #include "report/avaliacao.h"
 #include "dialogo/dialogo.h"
-#include "dialogo/teste_console.h"
+#include "dialogo/teste/console.h"
 #include "shop/atendimento_intake.h"
-#include "service/falso/servico_falso.h"
+#include "service/teste/servico_falso.h"
 
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;

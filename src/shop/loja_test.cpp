@@ -7,7 +7,7 @@
 
 #include "base/arquivos.h"
 #include "dialogo/dialogo.h"
-#include "dialogo/teste_console.h"
+#include "dialogo/teste/console.h"
 #include "shop/codigo_loja.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shop/crm.h"
-#include "service/falso/servico_falso.h"
+#include "service/teste/servico_falso.h"
 #include "service/servico.h"
 
 using namespace std::chrono_literals;

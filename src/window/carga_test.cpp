@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/conexao_crua.h"
+#include "base/teste/conexao_crua.h"
 #include "platform/http.h"
 
 using nlohmann::json;

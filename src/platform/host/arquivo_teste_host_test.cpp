@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/arquivo_teste.h"
+#include "platform/teste/arquivo.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "run/atualizacao.h"
 #include "dialogo/dialogo.h"
 #include "run/opcoes.h"
-#include "dialogo/teste_console.h"
+#include "dialogo/teste/console.h"
 
 int main(int argc, char** argv) {
   auto args = argumentosDoPrograma(argc, argv);
