@@ -95,8 +95,7 @@ Resultado<std::shared_ptr<SensoresPlaca>> abrirSensoresPlaca(const CarregadorMod
         return std::unexpected(aberta.error());
       }
       std::shared_ptr<portaLPC> porta = std::move(*aberta);
-      auto chip = detectarNuvoton(porta);
-      if (!chip) chip = detectarITE(porta);
+      auto chip = detectarChip(porta);
       if (!chip) {
         porta->fechar();
         continue;

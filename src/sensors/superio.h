@@ -1,6 +1,8 @@
 // The Super I/O chips behind the two configuration ports: how to reach one
 // through the PawnIO port-access module, how to recognise Nuvoton and ITE
-// chips, and how to read their hardware monitors.
+// chips, and how to read their hardware monitors. Each family lives in its
+// own file (superio_nuvoton.cpp, superio_ite.cpp); detection picks the
+// family's reader once and the entry points below go through it.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +49,8 @@ Resultado<std::unique_ptr<portaLPC>> abrirPortaLPC(const CarregadorModulo& carre
 
 enum tipoChip : int { nuvotonBancos = 1, nuvotonPaginas = 2, chipITE = 3 };
 
+struct FamiliaSuperIO;   // superio_familia.h
+
 struct ChipPlaca {
   std::string Nome;            // "Nuvoton NCT6798D", "ITE IT8686E"...
   int tipo = 0;                // tipoChip
@@ -56,6 +60,7 @@ struct ChipPlaca {
   bool bancoITE = false;
   bool novo = false;
   bool gigabyte = false;
+  const FamiliaSuperIO* familia = nullptr;   // set by detection; without it nothing is read
 };
 
 struct ModeloNuvoton {
@@ -85,6 +90,8 @@ std::optional<int64_t> rpmITE16(int contagem);
 
 std::optional<ChipPlaca> detectarNuvoton(const std::shared_ptr<portaLPC>& p);
 std::optional<ChipPlaca> detectarITE(const std::shared_ptr<portaLPC>& p);
+/// The chip behind the port: a Nuvoton one first, then an ITE one.
+std::optional<ChipPlaca> detectarChip(const std::shared_ptr<portaLPC>& p);
 
 /// One hardware-monitor register of a chip; nothing when the port read
 /// failed or an ITE read is not valid.

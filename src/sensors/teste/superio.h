@@ -1,14 +1,19 @@
-// Emulated board chips for the Super I/O and board-sensor tests.
+// Emulated board chips for the Super I/O and board-sensor tests, and the
+// helpers the Super I/O tests share.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/simulated/hardware_simulado.h"
+#include "sensors/superio.h"
 
 namespace superio_teste {
 
@@ -77,6 +82,38 @@ inline std::shared_ptr<simulado::HardwareSimulado> hardware(json chips, json ext
 
 inline CarregadorModulo carregador(std::shared_ptr<simulado::HardwareSimulado> h) {
   return [h](TipoModulo t) -> Resultado<std::unique_ptr<Modulo>> { return h->modulo(t); };
+}
+
+// Bytes the code wrote to a configuration port itself.
+inline std::vector<uint64_t> escritosNaPorta(const simulado::HardwareSimulado& h, uint64_t porta) {
+  std::vector<uint64_t> r;
+  for (const auto& c : h.chamadas())
+    if (c.funcao == "ioctl_pio_outb" && c.entradas.size() == 2 && c.entradas[0] == porta) r.push_back(c.entradas[1]);
+  return r;
+}
+
+inline std::shared_ptr<portaLPC> porta(const std::shared_ptr<simulado::HardwareSimulado>& h, uint16_t reg) {
+  auto p = abrirPortaLPC(carregador(h), reg);
+  EXPECT_TRUE(p);
+  return p ? std::shared_ptr<portaLPC>(std::move(*p)) : nullptr;
+}
+
+inline std::vector<std::pair<std::string, double>> nomesEValores(const std::vector<LeituraPlaca>& l) {
+  std::vector<std::pair<std::string, double>> r;
+  for (const auto& x : l) r.emplace_back(x.Nome, x.C);
+  return r;
+}
+
+struct Giro {
+  std::string nome;
+  int64_t rpm;
+  bool cpu, bomba;
+  bool operator==(const Giro&) const = default;
+};
+inline std::vector<Giro> giros(const std::vector<Ventoinha>& v) {
+  std::vector<Giro> r;
+  for (const auto& x : v) r.push_back({x.Nome, x.RPM, x.CPU, x.Bomba});
+  return r;
 }
 
 }  // namespace superio_teste
