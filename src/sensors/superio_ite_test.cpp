@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sensors/superio_teste.h"
+#include "sensors/teste/superio.h"
 
 namespace {
 
