@@ -2,6 +2,7 @@
 // labels and summaries, keyboard and screen sections, board and fan judgement.
 #include <gtest/gtest.h>
 
+#include "report/auxiliares.h"
 #include "report/avaliacao.h"
 #include "report/estresse.h"
 #include "report/pecas.h"

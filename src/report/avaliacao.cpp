@@ -2,20 +2,12 @@
 
 #include <algorithm>
 
+#include "report/auxiliares.h"
 #include "base/texto.h"
 #include "report/classificacao.h"
 #include "report/secoes.h"
 #include "report/upgrades.h"
 #include "dialogo/dialogo.h"
-
-double limitar(double x, double lo, double hi) { return std::max(lo, std::min(hi, x)); }
-
-std::string primeiraMaiuscula(std::string_view s) {
-  const std::string primeira = texto::primeiros(s, 1);
-  // A stray byte that is no character at all is left as it came.
-  if (primeira.size() == 1 && static_cast<unsigned char>(primeira[0]) >= 0x80) return std::string(s);
-  return texto::maiusculas(primeira) + std::string(s.substr(primeira.size()));
-}
 
 std::string contagem(int64_t n, std::string_view singular, std::string_view plural) {
   if (n == 1) return "1 " + std::string(singular);

@@ -8,7 +8,8 @@
 
 #include "base/formato.h"
 #include "base/texto.h"
-#include "report/avaliacao.h"
+#include "report/auxiliares.h"
+#include "report/resultado.h"
 #include "knowledge/varredura.h"
 #include "dialogo/dialogo.h"
 

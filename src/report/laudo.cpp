@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "report/auxiliares.h"
 #include "base/base64.h"
 #include "base/arquivos.h"
 #include "base/config.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "report/auxiliares.h"
 #include "base/texto.h"
 #include "report/avaliacao.h"
 #include "report/classificacao.h"

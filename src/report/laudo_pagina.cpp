@@ -12,6 +12,7 @@
 #include <kainjow/mustache.hpp>
 
 #include "base/texto.h"
+#include "report/auxiliares.h"
 #include "report/classificacao.h"
 #include "report/estresse.h"
 #include "report/laudo.h"

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "record/ficha.h"
-#include "report/avaliacao.h"
+#include "report/auxiliares.h"
+#include "report/resultado.h"
 #include "report/classificacao.h"
 
 // What the sections found, kept while the evaluation runs.

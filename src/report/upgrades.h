@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "record/ficha.h"
-#include "report/avaliacao.h"
+#include "report/resultado.h"
 #include "report/classificacao.h"
 
 /// Every suggestion for the record, most urgent first (the order they are

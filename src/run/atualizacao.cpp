@@ -17,7 +17,7 @@
 #include "base/tempo.h"
 #include "run/ambiente.h"
 #include "dialogo/dialogo.h"
-#include "run/principal.h"
+#include "run/pastas.h"
 #include "window/entrega.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "base/arquivos.h"
 #include "base/formato.h"
@@ -137,4 +138,13 @@ SaidaRodar rodar(std::chrono::milliseconds limite, const std::string& programa,
   if (!p.programas) return {"", Erro(formatar(erroIniciarPrograma, programa, "sem acesso a programas"))};
   auto r = p.programas->rodar(limite, programa, argumentos);
   return {std::move(r.saida), std::move(r.erro)};
+}
+
+std::string esperarArquivo(const std::string& arquivo, std::chrono::milliseconds limite) {
+  auto fim = std::chrono::steady_clock::now() + limite;
+  for (;;) {
+    if (auto c = lerArquivo(caminho(arquivo), 1 << 16); c && c->size() > 10) return texto::aparar(*c);
+    if (std::chrono::steady_clock::now() >= fim) return "";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
 }

@@ -44,3 +44,7 @@ SaidaRodar rodar(std::chrono::milliseconds limite, const std::string& programa,
 inline constexpr const char* pastaHistoricoNome = "HISTÓRICO DE ATENDIMENTOS";
 inline constexpr const char* avisoPendrive =
     "O pendrive está protegido contra gravação ou cheio: o laudo foi salvo em Documentos.";
+
+/// Polls every 200 ms until `limite` for the file to hold more than 10 bytes;
+/// its content trimmed, or empty when the limit passes.
+std::string esperarArquivo(const std::string& caminho, std::chrono::milliseconds limite);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "base/arquivos.h"
 #include "base/texto.h"
@@ -133,4 +134,19 @@ TEST_F(Pastas, RegistroDeErroDoLaudo) {
   auto depois = lerArquivo(raiz / "pendrive" / "erros-do-laudo.txt");
   ASSERT_TRUE(depois);
   EXPECT_TRUE(texto::termina(*depois, " | x\r\n"));
+}
+
+TEST(EsperarArquivo, ChegaDepoisOuNaoChega) {
+  auto p = fs::temp_directory_path() / "vurnac-teste.url";
+  fs::remove(p);
+  std::thread escritor([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::ofstream(p) << "curto";  // 10 bytes or fewer do not count yet
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::ofstream(p) << "  http://127.0.0.1:5000/abc/\r\n";
+  });
+  EXPECT_EQ(esperarArquivo(textoDoCaminho(p), std::chrono::seconds(5)), "http://127.0.0.1:5000/abc/");
+  escritor.join();
+  fs::remove(p);
+  EXPECT_EQ(esperarArquivo(textoDoCaminho(p), std::chrono::milliseconds(300)), "");
 }

@@ -288,15 +288,6 @@ bool reiniciarComoAdmin(Sistema& s, const std::vector<std::string>& atuais, cons
   return s.iniciarElevado(exe, linhaDoReinicio(atuais, extras), textoDoCaminho(caminho(exe).parent_path()));
 }
 
-std::string esperarArquivo(const std::string& arquivo, std::chrono::milliseconds limite) {
-  auto fim = std::chrono::steady_clock::now() + limite;
-  for (;;) {
-    if (auto c = lerArquivo(caminho(arquivo), 1 << 16); c && c->size() > 10) return texto::aparar(*c);
-    if (std::chrono::steady_clock::now() >= fim) return "";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-}
-
 int executar(int argc, char** argv) {
   prepararProcesso();
   auto args = argumentosDoPrograma(argc, argv);

@@ -17,9 +17,6 @@ bool reiniciarComoAdmin(Sistema& s, const std::vector<std::string>& atuais,
 /// The command line of that relaunch.
 std::string linhaDoReinicio(const std::vector<std::string>& atuais, const std::vector<std::string>& extras);
 
-/// Polls every 200 ms until `limite` for the file to hold more than 10 bytes;
-/// its content trimmed, or empty when the limit passes.
-std::string esperarArquivo(const std::string& caminho, std::chrono::milliseconds limite);
 
 /// The console banner.
 void cabecalho();

@@ -26,21 +26,6 @@ TEST(Reinicio, LinhaDeComandoCitada) {
   EXPECT_FALSE(reiniciarComoAdmin(s, {}, {}));
 }
 
-TEST(EsperarArquivo, ChegaDepoisOuNaoChega) {
-  auto p = fs::temp_directory_path() / "vurnac-teste.url";
-  fs::remove(p);
-  std::thread escritor([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    std::ofstream(p) << "curto";  // 10 bytes or fewer do not count yet
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    std::ofstream(p) << "  http://127.0.0.1:5000/abc/\r\n";
-  });
-  EXPECT_EQ(esperarArquivo(textoDoCaminho(p), std::chrono::seconds(5)), "http://127.0.0.1:5000/abc/");
-  escritor.join();
-  fs::remove(p);
-  EXPECT_EQ(esperarArquivo(textoDoCaminho(p), std::chrono::milliseconds(300)), "");
-}
-
 TEST(Acordado, LigaUmaVezEDesligaNoMesmoFio) {
   SistemaDeTeste s;
   auto liberar = manterAcordado(s);

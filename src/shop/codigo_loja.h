@@ -12,7 +12,7 @@
 
 #include "base/erro.h"
 #include "service/servico.h"
-#include "shop/loja.h"
+#include "record/loja.h"
 
 inline constexpr const char* arquivoCodigoLoja = "codigo-loja.txt";
 
