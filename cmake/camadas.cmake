@@ -1,10 +1,12 @@
 # cmake -DRAIZ=src -DCAMADAS=file [-DPLANTAR=arquivo|linha] -P camadas.cmake
 # Fails when a product file includes a header of a layer its own layer does
-# not link (a layer above it, or one beside it), and prints each such include.
-# CAMADAS holds one line per layer: "camada: camadas que ela usa". Unit tests
-# (*_test.cpp), test helpers (*_teste.h, teste_*.h) and the teste/ folders may
-# reach any layer. PLANTAR adds one line to one file, to show the check fails.
+# not link (a layer above it, or one beside it), or a header of another layer
+# that its publico.h does not list, and prints each such include. CAMADAS
+# holds one line per layer: "camada: camadas que ela usa". Unit tests
+# (*_test.cpp) and the teste/ folders (test helpers, test-only code) may
+# reach anything. PLANTAR adds one line to one file, to show the check fails.
 cmake_minimum_required(VERSION 3.25)
+get_filename_component(RAIZ ${RAIZ} ABSOLUTE)
 file(STRINGS ${CAMADAS} linhas)
 set(todas "")
 foreach(l ${linhas})
@@ -14,6 +16,17 @@ foreach(l ${linhas})
   string(REPLACE " " ";" usa "${usa}")
   set(usa_${camada} ${usa})
   list(APPEND todas ${camada})
+  set(publico_${camada} "")
+  if(EXISTS ${RAIZ}/${camada}/publico.h)
+    file(STRINGS ${RAIZ}/${camada}/publico.h ps REGEX "^#include \"")
+    foreach(x ${ps})
+      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" x "${x}")
+      list(APPEND publico_${camada} ${x})
+      if(NOT EXISTS ${RAIZ}/${x})
+        message(FATAL_ERROR "${camada}/publico.h lista ${x}, que não existe")
+      endif()
+    endforeach()
+  endif()
 endforeach()
 
 set(plantado_arquivo "")
@@ -28,7 +41,7 @@ set(erros 0)
 foreach(camada ${todas})
   file(GLOB_RECURSE arquivos RELATIVE ${RAIZ} ${RAIZ}/${camada}/*.h ${RAIZ}/${camada}/*.cpp)
   foreach(a ${arquivos})
-    if(a MATCHES "(_test\\.cpp|_teste\\.h)$" OR a MATCHES "/teste_[^/]*\\.h$" OR a MATCHES "/teste/")
+    if(a MATCHES "_test\\.cpp$" OR a MATCHES "/teste/")
       continue()
     endif()
     file(STRINGS ${RAIZ}/${a} incs REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
@@ -36,14 +49,22 @@ foreach(camada ${todas})
       list(APPEND incs "${plantado_linha}")
     endif()
     foreach(i ${incs})
-      string(REGEX MATCH "\"([^/\"]+)/" _ "${i}")
-      set(outra ${CMAKE_MATCH_1})
+      set(cabecalho "")
+      set(outra "")
+      if(i MATCHES "\"(([^/\"]+)/[^\"]+)\"")
+        set(cabecalho ${CMAKE_MATCH_1})
+        set(outra ${CMAKE_MATCH_2})
+      endif()
       if(NOT outra OR outra STREQUAL camada OR NOT outra IN_LIST todas)
         continue()
       endif()
       if(NOT outra IN_LIST usa_${camada})
         string(STRIP "${i}" i)
         message("src/${a}: ${i} — a camada ${camada} não usa ${outra}")
+        math(EXPR erros "${erros} + 1")
+      elseif(NOT cabecalho IN_LIST publico_${outra} AND NOT cabecalho STREQUAL "${outra}/publico.h")
+        string(STRIP "${i}" i)
+        message("src/${a}: ${i} — ${outra}/publico.h não lista ${cabecalho}")
         math(EXPR erros "${erros} + 1")
       endif()
     endforeach()

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "base/erro.h"
-#include "platform/teste/arquivo.h"
+#include "platform/arquivo_teste.h"
 
 namespace armazenamento {
 

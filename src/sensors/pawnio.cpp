@@ -6,7 +6,7 @@
 #include "base/arquivos.h"
 #include "base/formato.h"
 #include "base/texto.h"
-#include "platform/teste/arquivo.h"
+#include "platform/arquivo_teste.h"
 #include "sensors/pawnio_chamada.h"
 
 namespace {

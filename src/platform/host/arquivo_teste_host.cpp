@@ -1,6 +1,6 @@
 // The disk test's file on Linux: direct, synchronous I/O; unlinked as soon
 // as it is open, so no way out of the program leaves it behind.
-#include "platform/teste/arquivo.h"
+#include "platform/arquivo_teste.h"
 
 #include <fcntl.h>
 #include <sys/random.h>

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/teste/arquivo.h"
+#include "platform/arquivo_teste.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The disk test's file on Windows: write-through, unbuffered, and deleted by
 // the system when its handle closes, also when the process ends abnormally.
-#include "platform/teste/arquivo.h"
+#include "platform/arquivo_teste.h"
 
 #include "platform/armazenamento.h"
 #include "platform/windows/comum_windows.h"
