@@ -90,7 +90,7 @@ std::optional<ChipPlaca> detectarChip(const std::shared_ptr<portaLPC>& p) {
 // --- Reading ----------------------------------------------------------------
 
 std::optional<uint8_t> lerRegistrador(const ChipPlaca& c, uint16_t r) {
-  if (!c.familia) return std::nullopt;
+  if (!c.porta || !c.familia) return std::nullopt;
   return c.familia->lerRegistrador(c, r);
 }
 

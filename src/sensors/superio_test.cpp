@@ -86,6 +86,10 @@ TEST(DetectarChip, CadaPortaComSuaFamiliaESemFamiliaNaoLeNada) {
   EXPECT_TRUE(ventoinhasDoChip(semFamilia).empty());
   EXPECT_TRUE(temperaturasDoChip(ChipPlaca{}).empty());
   EXPECT_TRUE(ventoinhasDoChip(ChipPlaca{}).empty());
+  // Nor does one whose port is gone (closing the sensors takes it).
+  ChipPlaca semPorta = *ite;
+  semPorta.porta = nullptr;
+  EXPECT_EQ(lerRegistrador(semPorta, 0x30), std::nullopt);
 }
 
 // Reads of the chip's data port start failing after detection.
