@@ -138,9 +138,9 @@ TEST(LerGPU, AmostraGamerAchaONvidiaSmiNaSystem32) {
   auto arquivo = textoDoCaminho(amostra("gamer-superio.json"));
   auto c = ComputadorSimulado::carregarArquivo(arquivo, {});
   ASSERT_TRUE(c) << c.error().mensagem;
-  auto lz = limpezaDoComputador(*c, arquivo, "");
+  auto lz = limpezaDoComputador(*c);
   ASSERT_TRUE(lz) << lz.error().mensagem;
-  auto ct = contadoresDoComputador(arquivo, "");
+  auto ct = contadoresDoComputador(*c);
   ASSERT_TRUE(ct) << ct.error().mensagem;
   Plataforma p;
   p.sistema = *c;

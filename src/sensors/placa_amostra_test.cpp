@@ -71,7 +71,7 @@ TEST(AmostraGamer, PreparacaoCompleta) {
   p.sistema = *c;
   p.programas = *c;
   p.registro = registroSimulado(*c);
-  auto pw = pawnioDoComputador(*c, p.registro, arquivo, "");
+  auto pw = pawnioDoComputador(*c, p.registro);
   ASSERT_TRUE(pw) << pw.error().mensagem;
   p.pawnio = *pw;
   ASSERT_TRUE((*pw)->hardware());

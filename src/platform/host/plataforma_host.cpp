@@ -46,16 +46,16 @@ Resultado<Plataforma> plataformaDoComputador(const std::string& maquina, bool re
   p.http = clienteHTTP();
   p.armazenamento = armazenamentoSimulado(*c);
   p.registro = registroSimulado(*c);
-  auto lz = limpezaDoComputador(*c, maquina, ativo_computador_padrao());
+  auto lz = limpezaDoComputador(*c);
   if (!lz) return std::unexpected(lz.error());
   p.arquivos = lz->arquivos;
   p.processos = lz->processos;
   p.lixeira = lz->lixeira;
-  auto pw = pawnioDoComputador(*c, p.registro, maquina, ativo_computador_padrao());
+  auto pw = pawnioDoComputador(*c, p.registro);
   if (!pw) return std::unexpected(pw.error());
   p.pawnio = *pw;
   if (auto h = (*pw)->hardware()) p.acessoHardware = h->acesso();   // the emulated chips' affinity and mutex
-  auto ct = contadoresDoComputador(maquina, ativo_computador_padrao());
+  auto ct = contadoresDoComputador(*c);
   if (!ct) return std::unexpected(ct.error());
   p.contadores = *ct;
   return p;

@@ -164,8 +164,12 @@ class ComputadorSimulado : public WMI, public Sistema, public Programas {
   void liberarEsperas();
 
   struct Dados;
+  /// The model read from the file, for the simulated facilities (modelo.h).
+  const Dados& modelo() const { return *d_; }
 
  private:
   explicit ComputadorSimulado(std::unique_ptr<Dados> d);
+  static Resultado<std::shared_ptr<ComputadorSimulado>> carregarComo(std::string_view json, OpcoesComputador op,
+                                                                     std::string nomeCurto);
   std::unique_ptr<Dados> d_;
 };

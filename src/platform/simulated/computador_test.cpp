@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <thread>
 
 #include "base/arquivos.h"
 #include "base/linha_comando.h"
+#include "platform/simulated/contadores_simulado.h"
+#include "platform/simulated/limpeza_simulada.h"
+#include "platform/simulated/pawnio_simulado.h"
 
 namespace {
 
@@ -284,6 +288,46 @@ TEST(ComputadorSimulado, ArquivoDanificadoDizOndeEstaOErro) {
   auto r = ComputadorSimulado::carregarArquivo("/nao/existe/pc.json", {});
   ASSERT_FALSE(r.has_value());
   EXPECT_NE(r.error().mensagem.find("/nao/existe/pc.json"), std::string::npos);
+}
+
+// The cleanup, PawnIO and counters sections are read with the rest of the
+// file, but a damaged one fails only its own facility, naming the file
+// without its folder.
+TEST(ComputadorSimulado, SecaoDeUmaFacilidadeDanificadaFalhaSoEla) {
+  struct Caso {
+    const char* json;
+    const char* quem;   // the facility that fails
+    const char* erro;
+  };
+  const Caso casos[] = {
+      {R"({"lixeira": 1})", "limpeza", "\"lixeira\": esperava um objeto"},
+      {R"({"pawnio": {"instalado": "sim"}})", "pawnio", "pawnio → instalado: esperava verdadeiro/falso, achei um texto"},
+      {R"({"hardware": {"processadores": 0}})", "pawnio", "hardware → processadores: precisa ser pelo menos 1"},
+      {R"({"contadores": {"pdh": "x"}})", "contadores", "contadores → pdh: esperava \"ok\", \"ausente\" ou \"recusa\""},
+  };
+  auto pasta = carregar("{}");
+  ASSERT_TRUE(pasta);
+  const auto arquivo = fs::path(pasta->sandbox()) / "pc.json";
+  for (const auto& caso : casos) {
+    ASSERT_TRUE(gravarAtomico(arquivo, caso.json));
+    auto c = ComputadorSimulado::carregarArquivo(textoDoCaminho(arquivo), {});
+    ASSERT_TRUE(c) << c.error().mensagem;
+    // Empty where the facility is made.
+    auto erro = [](const auto& r) { return r ? std::string() : r.error().mensagem; };
+    const std::map<std::string, std::string> erros = {
+        {"limpeza", erro(limpezaDoComputador(*c))},
+        {"pawnio", erro(pawnioDoComputador(*c, nullptr))},
+        {"contadores", erro(contadoresDoComputador(*c))},
+    };
+    for (const auto& [quem, e] : erros)
+      EXPECT_EQ(e, quem == caso.quem ? std::string("o computador simulado pc.json está danificado: ") + caso.erro : "")
+          << caso.json << " " << quem;
+  }
+  auto embutido = carregar(R"({"contadores": []})");
+  ASSERT_TRUE(embutido);
+  auto ct = contadoresDoComputador(embutido);
+  ASSERT_FALSE(ct);
+  EXPECT_EQ(ct.error().mensagem, "o computador simulado embutido está danificado: contadores: esperava um objeto");
 }
 
 TEST(ComputadorSimulado, SemSecoesComoUmWindowsSemAsFontes) {

@@ -10,37 +10,23 @@
 #include "base/arquivos.h"
 #include "base/formato.h"
 #include "base/texto.h"
+#include "platform/simulated/leitor.h"
+#include "platform/simulated/modelo.h"
 
 namespace {
 
 using json = nlohmann::ordered_json;
 
-struct Defeito {
-  std::string texto;
-};
-
-// What one counter path answers: one value, one per instance, or nothing valid.
-struct Leitura {
-  std::optional<double> valor;
-  std::optional<std::vector<double>> instancias;
-};
-
-struct Adaptador {
-  std::optional<uint32_t> decimos;   // nothing: the query fails
-};
-
-struct Modelo {
-  std::string pdh = "ausente";   // "ok", "ausente", "recusa"
-  std::map<std::string, Leitura> ingles, localizado;   // keys in lower case
-  bool graficos = false;
-  std::optional<uint32_t> quantos;
-  std::vector<Adaptador> adaptadores;
-};
+using Leitura = simulado::LeituraContador;
+using Modelo = simulado::SecaoContadores;
 
 // The handles the simulated kernel gives its adapters.
 constexpr uint32_t primeiroAdaptador = 0x40000100;
 
-Leitura lerLeitura(const json& v, const std::string& onde) {
+// The counters' section says only what it expected.
+const simulado::Leitor ler(simulado::Leitor::Achado::cala);
+
+Resultado<Leitura> lerLeitura(const json& v, const std::string& onde) {
   Leitura l;
   if (v.is_null()) return l;
   if (v.is_number()) {
@@ -50,65 +36,67 @@ Leitura lerLeitura(const json& v, const std::string& onde) {
   if (v.is_array()) {
     std::vector<double> xs;
     for (const auto& x : v) {
-      if (!x.is_number()) throw Defeito{onde + ": esperava uma lista de números"};
+      if (!x.is_number()) return ler.esperava(onde, "uma lista de números", x);
       xs.push_back(x.get<double>());
     }
     l.instancias = std::move(xs);
     return l;
   }
-  throw Defeito{onde + ": esperava um número, uma lista de números ou null"};
+  return ler.esperava(onde, "um número, uma lista de números ou null", v);
 }
 
-void lerCaminhos(const json& s, const char* chave, std::map<std::string, Leitura>& destino) {
-  auto it = s.find(chave);
-  if (it == s.end() || it->is_null()) return;
-  if (!it->is_object()) throw Defeito{formatar("contadores → %s: esperava um objeto", chave)};
-  for (const auto& [k, v] : it->items())
-    destino[texto::minusculas(k)] = lerLeitura(v, formatar("contadores → %s → %s", chave, k));
+Falha lerCaminhos(const json& s, const char* chave, std::map<std::string, Leitura>& destino) {
+  auto* c = simulado::campo(s, chave);
+  if (!c) return {};
+  const std::string onde = simulado::em("contadores", chave);
+  if (auto f = ler.objeto(*c, onde); !f) return f;
+  for (const auto& [k, v] : c->items()) {
+    auto l = lerLeitura(v, simulado::em(onde, k));
+    if (!l) return std::unexpected(l.error());
+    destino[texto::minusculas(k)] = std::move(*l);
+  }
+  return {};
 }
 
-Modelo lerSecao(const json& raiz) {
-  Modelo m;
-  auto it = raiz.find("contadores");
-  if (it == raiz.end() || it->is_null()) return m;
-  const json& s = *it;
-  if (!s.is_object()) throw Defeito{"contadores: esperava um objeto"};
-  m.pdh = "ok";
-  if (auto p = s.find("pdh"); p != s.end() && !p->is_null()) {
-    if (!p->is_string()) throw Defeito{"contadores → pdh: esperava um texto"};
-    m.pdh = p->get<std::string>();
-    if (m.pdh != "ok" && m.pdh != "ausente" && m.pdh != "recusa")
-      throw Defeito{"contadores → pdh: esperava \"ok\", \"ausente\" ou \"recusa\""};
+Resultado<simulado::AdaptadorGrafico> lerAdaptador(const json& x, const std::string& onde) {
+  if (auto f = ler.objeto(x, onde); !f) return std::unexpected(f.error());
+  simulado::AdaptadorGrafico ad;
+  bool falhou = false;
+  if (auto f = x.find("falha"); f != x.end()) {
+    // The library's own words, as the technician has always seen them here.
+    if (!f->is_boolean())
+      return falha(formatar("contadores: [json.exception.type_error.302] type must be boolean, but is %s", f->type_name()));
+    falhou = f->get<bool>();
   }
-  lerCaminhos(s, "ingles", m.ingles);
-  lerCaminhos(s, "localizado", m.localizado);
-  if (auto g = s.find("graficos"); g != s.end() && !g->is_null()) {
-    if (!g->is_object()) throw Defeito{"contadores → graficos: esperava um objeto"};
-    m.graficos = true;
-    if (auto q = g->find("quantos"); q != g->end() && !q->is_null()) {
-      if (!q->is_number_unsigned()) throw Defeito{"contadores → graficos → quantos: esperava um inteiro"};
-      m.quantos = q->get<uint32_t>();
-    }
-    if (auto a = g->find("adaptadores"); a != g->end() && !a->is_null()) {
-      if (!a->is_array()) throw Defeito{"contadores → graficos → adaptadores: esperava uma lista"};
-      int i = 0;
-      for (const auto& x : *a) {
-        ++i;
-        std::string onde = formatar("contadores → graficos → adaptadores → %d", i);
-        if (!x.is_object()) throw Defeito{onde + ": esperava um objeto"};
-        Adaptador ad;
-        bool falhou = x.value("falha", false);
-        if (auto t = x.find("temperatura"); t != x.end() && !t->is_null()) {
-          if (!t->is_number_unsigned()) throw Defeito{onde + " → temperatura: esperava um inteiro (décimos de °C)"};
-          ad.decimos = t->get<uint32_t>();
-        }
-        if (!falhou && !ad.decimos) ad.decimos = 0;
-        if (falhou) ad.decimos.reset();
-        m.adaptadores.push_back(ad);
-      }
+  if (auto* t = simulado::campo(x, "temperatura")) {
+    if (!t->is_number_unsigned()) return ler.esperava(simulado::em(onde, "temperatura"), "um inteiro (décimos de °C)", *t);
+    ad.decimos = t->get<uint32_t>();
+  }
+  if (!falhou && !ad.decimos) ad.decimos = 0;
+  if (falhou) ad.decimos.reset();
+  return ad;
+}
+
+Falha lerGraficos(const json& g, Modelo& m) {
+  const std::string onde = "contadores → graficos";
+  if (auto f = ler.objeto(g, onde); !f) return f;
+  m.graficos = true;
+  if (auto* q = simulado::campo(g, "quantos")) {
+    if (!q->is_number_unsigned()) return ler.esperava(simulado::em(onde, "quantos"), "um inteiro", *q);
+    m.quantos = q->get<uint32_t>();
+  }
+  if (auto* a = simulado::campo(g, "adaptadores")) {
+    const std::string aqui = simulado::em(onde, "adaptadores");
+    if (auto f = ler.lista(*a, aqui); !f) return f;
+    int i = 0;
+    for (const auto& x : *a) {
+      ++i;
+      auto ad = lerAdaptador(x, formatar("%s → %d", aqui, i));
+      if (!ad) return std::unexpected(ad.error());
+      m.adaptadores.push_back(*ad);
     }
   }
-  return m;
+  return {};
 }
 
 struct Comum {
@@ -242,31 +230,41 @@ class ContadoresDoComputador final : public ContadoresSimulados {
 
 }  // namespace
 
-Resultado<std::shared_ptr<ContadoresSimulados>> contadoresSimulados(std::string_view conteudo,
-                                                                    const std::string& nomeArquivo) {
-  auto danificado = [&](const std::string& o) {
-    return falha(formatar("o computador simulado %s está danificado: %s", nomeArquivo, o));
-  };
-  json raiz;
-  try {
-    raiz = json::parse(conteudo.begin(), conteudo.end());
-  } catch (const json::exception& e) {
-    return danificado(formatar("não é JSON válido (%s)", e.what()));
+namespace simulado {
+
+Resultado<SecaoContadores> lerContadores(const json& raiz) {
+  Modelo m;
+  auto* s = campo(raiz, "contadores");
+  if (!s) return m;
+  if (auto f = ler.objeto(*s, "contadores"); !f) return std::unexpected(f.error());
+  m.pdh = "ok";
+  if (auto* p = campo(*s, "pdh")) {
+    auto t = ler.texto(*p, "contadores → pdh");
+    if (!t) return std::unexpected(t.error());
+    m.pdh = std::move(*t);
+    if (m.pdh != "ok" && m.pdh != "ausente" && m.pdh != "recusa")
+      return ler.esperava("contadores → pdh", "\"ok\", \"ausente\" ou \"recusa\"", *p);
   }
-  if (!raiz.is_object()) return danificado("esperava um objeto JSON no topo");
-  try {
-    return std::shared_ptr<ContadoresSimulados>(std::make_shared<ContadoresDoComputador>(lerSecao(raiz)));
-  } catch (const Defeito& d) {
-    return danificado(d.texto);
-  } catch (const json::exception& e) {
-    return danificado(formatar("contadores: %s", e.what()));
-  }
+  if (auto f = lerCaminhos(*s, "ingles", m.ingles); !f) return std::unexpected(f.error());
+  if (auto f = lerCaminhos(*s, "localizado", m.localizado); !f) return std::unexpected(f.error());
+  if (auto* g = campo(*s, "graficos"))
+    if (auto f = lerGraficos(*g, m); !f) return std::unexpected(f.error());
+  return m;
 }
 
-Resultado<std::shared_ptr<ContadoresSimulados>> contadoresDoComputador(const std::string& maquina,
-                                                                       std::string_view textoPadrao) {
-  if (maquina.empty()) return contadoresSimulados(textoPadrao, "embutido");
-  auto t = lerArquivo(caminho(maquina));
-  if (!t) return std::unexpected(t.error());
-  return contadoresSimulados(*t, textoDoCaminho(caminho(maquina).filename()));
+}  // namespace simulado
+
+Resultado<std::shared_ptr<ContadoresSimulados>> contadoresSimulados(std::string_view conteudo,
+                                                                    const std::string& nomeArquivo) {
+  auto raiz = simulado::objetoDoTopo(conteudo, nomeArquivo);
+  if (!raiz) return std::unexpected(raiz.error());
+  auto m = simulado::lerContadores(*raiz);
+  if (!m) return simulado::danificado(nomeArquivo, m.error().mensagem);
+  return std::shared_ptr<ContadoresSimulados>(std::make_shared<ContadoresDoComputador>(std::move(*m)));
+}
+
+Resultado<std::shared_ptr<ContadoresSimulados>> contadoresDoComputador(std::shared_ptr<ComputadorSimulado> computador) {
+  const auto& d = computador->modelo();
+  if (!d.contadores) return simulado::danificado(d.nomeCurto, d.contadores.error().mensagem);
+  return std::shared_ptr<ContadoresSimulados>(std::make_shared<ContadoresDoComputador>(*d.contadores));
 }

@@ -16,6 +16,7 @@
 
 #include "base/erro.h"
 #include "platform/contadores.h"
+#include "platform/simulated/computador.h"
 
 class ContadoresSimulados : public Contadores {
  public:
@@ -31,7 +32,6 @@ class ContadoresSimulados : public Contadores {
 /// naming `nomeArquivo`.
 Resultado<std::shared_ptr<ContadoresSimulados>> contadoresSimulados(std::string_view json,
                                                                     const std::string& nomeArquivo);
-/// The same from the file `maquina`, or from `textoPadrao` (the built-in
-/// computer) when `maquina` is empty.
-Resultado<std::shared_ptr<ContadoresSimulados>> contadoresDoComputador(const std::string& maquina,
-                                                                       std::string_view textoPadrao);
+/// The same from the section the computer read with the rest of its file;
+/// the error names the file without its folder ("embutido" for a text).
+Resultado<std::shared_ptr<ContadoresSimulados>> contadoresDoComputador(std::shared_ptr<ComputadorSimulado> computador);

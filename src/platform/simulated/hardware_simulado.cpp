@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/formato.h"
+#include "platform/simulated/leitor.h"
 
 namespace simulado {
 
@@ -19,82 +20,78 @@ thread_local std::optional<uint64_t> mascaraAtual;
 
 // --- Reading the section ------------------------------------------------------
 
-struct Defeito {
-  std::string texto;
-};
-
-std::string em(const std::string& onde, const std::string& parte) { return onde + " → " + parte; }
-
-const json* campo(const json& obj, const char* nome) {
-  auto it = obj.find(nome);
-  if (it == obj.end() || it->is_null()) return nullptr;
-  return &*it;
-}
-
-const json& objeto(const json& v, const std::string& onde) {
-  if (!v.is_object()) throw Defeito{onde + ": esperava um objeto"};
-  return v;
-}
-
-bool booleano(const json& v, const std::string& onde) {
-  if (!v.is_boolean()) throw Defeito{onde + ": esperava verdadeiro/falso"};
-  return v.get<bool>();
-}
+// The hardware section says only what it expected.
+const Leitor ler(Leitor::Achado::cala);
 
 // Hexadecimal text, with or without "0x".
-uint64_t hex(std::string_view s, const std::string& onde) {
+Resultado<uint64_t> hex(std::string_view s, const std::string& onde) {
   if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.remove_prefix(2);
-  if (s.empty() || s.size() > 16) throw Defeito{formatar("%s: \"%s\" não é um número hexadecimal", onde, s)};
+  if (s.empty() || s.size() > 16) return falha(formatar("%s: \"%s\" não é um número hexadecimal", onde, s));
   uint64_t n = 0;
   for (char c : s) {
     int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    if (d < 0) throw Defeito{formatar("%s: \"%s\" não é um número hexadecimal", onde, s)};
+    if (d < 0) return falha(formatar("%s: \"%s\" não é um número hexadecimal", onde, s));
     n = n * 16 + static_cast<uint64_t>(d);
   }
   return n;
 }
 
 // A number written as a JSON integer (decimal) or as hexadecimal text.
-uint64_t numero(const json& v, const std::string& onde, uint64_t maximo) {
-  uint64_t n = 0;
+Resultado<uint64_t> numero(const json& v, const std::string& onde, uint64_t maximo) {
+  Resultado<uint64_t> n = 0;
   if (v.is_string()) {
     n = hex(v.get<std::string>(), onde);
+    if (!n) return n;
   } else if (v.is_number_unsigned()) {
     n = v.get<uint64_t>();
   } else {
-    throw Defeito{onde + ": esperava um número inteiro ou um texto hexadecimal"};
+    return ler.esperava(onde, "um número inteiro ou um texto hexadecimal", v);
   }
-  if (n > maximo) throw Defeito{formatar("%s: %d passa de %d", onde, n, maximo)};
+  if (*n > maximo) return falha(formatar("%s: %d passa de %d", onde, *n, maximo));
   return n;
 }
 
 // A register byte; a negative integer is a signed temperature.
-uint8_t byteRegistro(const json& v, const std::string& onde) {
+Resultado<uint8_t> byteRegistro(const json& v, const std::string& onde) {
   if (v.is_number_integer() && !v.is_number_unsigned()) {
     auto n = v.get<int64_t>();
-    if (n < -128) throw Defeito{formatar("%s: %d não cabe num byte", onde, n)};
+    if (n < -128) return falha(formatar("%s: %d não cabe num byte", onde, n));
     return static_cast<uint8_t>(static_cast<int8_t>(n));
   }
-  return static_cast<uint8_t>(numero(v, onde, 0xFF));
+  auto n = numero(v, onde, 0xFF);
+  if (!n) return std::unexpected(n.error());
+  return static_cast<uint8_t>(*n);
 }
 
-std::map<uint64_t, uint64_t> mapa(const json& v, const std::string& onde, uint64_t maxChave, uint64_t maxValor) {
+Resultado<std::map<uint64_t, uint64_t>> mapa(const json& v, const std::string& onde, uint64_t maxChave,
+                                             uint64_t maxValor) {
+  if (auto f = ler.objeto(v, onde); !f) return std::unexpected(f.error());
   std::map<uint64_t, uint64_t> r;
-  for (const auto& [k, x] : objeto(v, onde).items()) r[hex(k, em(onde, k))] = numero(x, em(onde, k), maxValor);
+  for (const auto& [k, x] : v.items()) {
+    // The value is checked before the key.
+    auto valor = numero(x, em(onde, k), maxValor);
+    if (!valor) return std::unexpected(valor.error());
+    auto chave = hex(k, em(onde, k));
+    if (!chave) return std::unexpected(chave.error());
+    r[*chave] = *valor;
+  }
   for (const auto& [k, x] : r)
-    if (k > maxChave) throw Defeito{formatar("%s: registro %X fora da faixa", onde, k)};
+    if (k > maxChave) return falha(formatar("%s: registro %X fora da faixa", onde, k));
   return r;
 }
 
-ChipEmulado lerChip(const json& v, const std::string& onde) {
-  objeto(v, onde);
+Resultado<ChipEmulado> lerChip(const json& v, const std::string& onde) {
+  if (auto f = ler.objeto(v, onde); !f) return std::unexpected(f.error());
   ChipEmulado c;
   if (auto* x = campo(v, "porta")) {
-    c.porta = static_cast<uint16_t>(numero(*x, em(onde, "porta"), 0xFFFF));
-    if (c.porta != 0x2E && c.porta != 0x4E) throw Defeito{em(onde, "porta") + ": esperava \"2E\" ou \"4E\""};
+    auto n = numero(*x, em(onde, "porta"), 0xFFFF);
+    if (!n) return std::unexpected(n.error());
+    c.porta = static_cast<uint16_t>(*n);
+    if (c.porta != 0x2E && c.porta != 0x4E) return falha(em(onde, "porta") + ": esperava \"2E\" ou \"4E\"");
   }
+  const std::string familias = em(onde, "familia") + ": esperava \"nuvoton-bancos\", \"nuvoton-paginas\" ou \"ite\"";
   auto* f = campo(v, "familia");
-  if (!f || !f->is_string()) throw Defeito{em(onde, "familia") + ": esperava \"nuvoton-bancos\", \"nuvoton-paginas\" ou \"ite\""};
+  if (!f || !f->is_string()) return falha(familias);
   const auto familia = f->get<std::string>();
   if (familia == "nuvoton-bancos") {
     c.familia = FamiliaChip::nuvotonBancos;
@@ -103,71 +100,77 @@ ChipEmulado lerChip(const json& v, const std::string& onde) {
   } else if (familia == "ite") {
     c.familia = FamiliaChip::ite;
   } else {
-    throw Defeito{em(onde, "familia") + ": esperava \"nuvoton-bancos\", \"nuvoton-paginas\" ou \"ite\""};
+    return falha(familias);
   }
-  if (auto* x = campo(v, "id")) c.id = static_cast<uint16_t>(numero(*x, em(onde, "id"), 0xFFFF));
-  if (auto* x = campo(v, "base")) c.base = static_cast<uint16_t>(numero(*x, em(onde, "base"), 0xFFFF));
-  if (auto* x = campo(v, "bloqueado")) c.bloqueado = booleano(*x, em(onde, "bloqueado"));
-  if (auto* x = campo(v, "modoConfigSempre")) c.modoConfigSempre = booleano(*x, em(onde, "modoConfigSempre"));
-  if (auto* x = campo(v, "semEco")) c.semEco = booleano(*x, em(onde, "semEco"));
+  for (auto [nome, destino] : {std::pair{"id", &c.id}, std::pair{"base", &c.base}}) {
+    if (auto* x = campo(v, nome)) {
+      auto n = numero(*x, em(onde, nome), 0xFFFF);
+      if (!n) return std::unexpected(n.error());
+      *destino = static_cast<uint16_t>(*n);
+    }
+  }
+  for (auto [nome, destino] : {std::pair{"bloqueado", &c.bloqueado}, std::pair{"modoConfigSempre", &c.modoConfigSempre},
+                               std::pair{"semEco", &c.semEco}}) {
+    if (auto* x = campo(v, nome)) {
+      auto b = ler.booleano(*x, em(onde, nome));
+      if (!b) return std::unexpected(b.error());
+      *destino = *b;
+    }
+  }
   const uint64_t maxReg = c.familia == FamiliaChip::ite ? 0xFF : 0xFFFF;
   if (auto* x = campo(v, "registros")) {
     const std::string o = em(onde, "registros");
-    for (const auto& [k, r] : objeto(*x, o).items()) {
+    if (auto f = ler.objeto(*x, o); !f) return std::unexpected(f.error());
+    for (const auto& [k, r] : x->items()) {
       auto n = hex(k, em(o, k));
-      if (n > maxReg) throw Defeito{formatar("%s: registro %X fora da faixa", o, n)};
-      c.registros[static_cast<uint16_t>(n)] = byteRegistro(r, em(o, k));
+      if (!n) return std::unexpected(n.error());
+      if (*n > maxReg) return falha(formatar("%s: registro %X fora da faixa", o, *n));
+      auto b = byteRegistro(r, em(o, k));
+      if (!b) return std::unexpected(b.error());
+      c.registros[static_cast<uint16_t>(*n)] = *b;
     }
   }
-  if (auto* x = campo(v, "config"))
-    for (const auto& [k, r] : mapa(*x, em(onde, "config"), 0x2F, 0xFF))
-      c.config[static_cast<uint8_t>(k)] = static_cast<uint8_t>(r);
+  if (auto* x = campo(v, "config")) {
+    auto m = mapa(*x, em(onde, "config"), 0x2F, 0xFF);
+    if (!m) return std::unexpected(m.error());
+    for (const auto& [k, r] : *m) c.config[static_cast<uint8_t>(k)] = static_cast<uint8_t>(r);
+  }
   return c;
 }
 
-DescricaoHardware lerDescricao(const json& s) {
-  const std::string onde = "hardware";
-  objeto(s, onde);
-  DescricaoHardware d;
-  if (auto* x = campo(s, "processadores")) d.processadores = static_cast<int>(numero(*x, em(onde, "processadores"), 1024));
-  if (d.processadores < 1) throw Defeito{em(onde, "processadores") + ": precisa ser pelo menos 1"};
-  if (auto* x = campo(s, "travaOcupada")) d.travaOcupada = booleano(*x, em(onde, "travaOcupada"));
-  if (auto* x = campo(s, "processador")) {
-    const std::string o = em(onde, "processador");
-    objeto(*x, o);
-    if (auto* m = campo(*x, "msr")) {
-      const std::string om = em(o, "msr");
-      for (const auto& [k, v] : objeto(*m, om).items()) {
-        auto& valores = d.processador.msr[hex(k, em(om, k))];
-        if (v.is_array()) {
-          for (std::size_t i = 0; i < v.size(); ++i) valores.push_back(numero(v[i], em(em(om, k), std::to_string(i + 1)), ~0ull));
-        } else {
-          valores.push_back(numero(v, em(om, k), ~0ull));
+Falha lerProcessador(const json& x, const std::string& o, ProcessadorEmulado& p) {
+  if (auto f = ler.objeto(x, o); !f) return f;
+  if (auto* m = campo(x, "msr")) {
+    const std::string om = em(o, "msr");
+    if (auto f = ler.objeto(*m, om); !f) return f;
+    for (const auto& [k, v] : m->items()) {
+      auto n = hex(k, em(om, k));
+      if (!n) return std::unexpected(n.error());
+      auto& valores = p.msr[*n];
+      if (v.is_array()) {
+        for (std::size_t i = 0; i < v.size(); ++i) {
+          auto x = numero(v[i], em(em(om, k), std::to_string(i + 1)), ~0ull);
+          if (!x) return std::unexpected(x.error());
+          valores.push_back(*x);
         }
+      } else {
+        auto x = numero(v, em(om, k), ~0ull);
+        if (!x) return std::unexpected(x.error());
+        valores.push_back(*x);
       }
     }
-    if (auto* m = campo(*x, "smn")) d.processador.smn = mapa(*m, em(o, "smn"), 0xFFFFFFFF, 0xFFFFFFFF);
-    if (auto* m = campo(*x, "miscctl")) d.processador.miscctl = mapa(*m, em(o, "miscctl"), 0xFFF, 0xFFFFFFFF);
   }
-  if (auto* x = campo(s, "superio")) {
-    const std::string o = em(onde, "superio");
-    if (!x->is_array()) throw Defeito{o + ": esperava uma lista"};
-    for (std::size_t i = 0; i < x->size(); ++i) d.chips.push_back(lerChip((*x)[i], em(o, std::to_string(i + 1))));
+  if (auto* m = campo(x, "smn")) {
+    auto r = mapa(*m, em(o, "smn"), 0xFFFFFFFF, 0xFFFFFFFF);
+    if (!r) return std::unexpected(r.error());
+    p.smn = std::move(*r);
   }
-  if (auto* x = campo(s, "portasComFalha")) {
-    const std::string o = em(onde, "portasComFalha");
-    if (!x->is_array()) throw Defeito{o + ": esperava uma lista"};
-    for (const auto& p : *x) d.portasComFalha.insert(static_cast<uint16_t>(numero(p, o, 0xFFFF)));
+  if (auto* m = campo(x, "miscctl")) {
+    auto r = mapa(*m, em(o, "miscctl"), 0xFFF, 0xFFFFFFFF);
+    if (!r) return std::unexpected(r.error());
+    p.miscctl = std::move(*r);
   }
-  if (auto* x = campo(s, "funcoesComFalha")) {
-    const std::string o = em(onde, "funcoesComFalha");
-    if (!x->is_array()) throw Defeito{o + ": esperava uma lista"};
-    for (const auto& p : *x) {
-      if (!p.is_string()) throw Defeito{o + ": esperava textos"};
-      d.funcoesComFalha.insert(p.get<std::string>());
-    }
-  }
-  return d;
+  return {};
 }
 
 // --- The emulated chips -------------------------------------------------------
@@ -493,12 +496,50 @@ class ModuloSimulado : public Modulo {
 
 }  // namespace
 
-Resultado<DescricaoHardware> lerDescricaoHardware(const json& secao) {
-  try {
-    return lerDescricao(secao);
-  } catch (const Defeito& d) {
-    return falha(d.texto);
+Resultado<DescricaoHardware> lerDescricaoHardware(const json& s) {
+  const std::string onde = "hardware";
+  if (auto f = ler.objeto(s, onde); !f) return std::unexpected(f.error());
+  DescricaoHardware d;
+  if (auto* x = campo(s, "processadores")) {
+    auto n = numero(*x, em(onde, "processadores"), 1024);
+    if (!n) return std::unexpected(n.error());
+    d.processadores = static_cast<int>(*n);
   }
+  if (d.processadores < 1) return falha(em(onde, "processadores") + ": precisa ser pelo menos 1");
+  if (auto* x = campo(s, "travaOcupada")) {
+    auto b = ler.booleano(*x, em(onde, "travaOcupada"));
+    if (!b) return std::unexpected(b.error());
+    d.travaOcupada = *b;
+  }
+  if (auto* x = campo(s, "processador"))
+    if (auto f = lerProcessador(*x, em(onde, "processador"), d.processador); !f) return std::unexpected(f.error());
+  if (auto* x = campo(s, "superio")) {
+    const std::string o = em(onde, "superio");
+    if (auto f = ler.lista(*x, o); !f) return std::unexpected(f.error());
+    for (std::size_t i = 0; i < x->size(); ++i) {
+      auto c = lerChip((*x)[i], em(o, std::to_string(i + 1)));
+      if (!c) return std::unexpected(c.error());
+      d.chips.push_back(std::move(*c));
+    }
+  }
+  if (auto* x = campo(s, "portasComFalha")) {
+    const std::string o = em(onde, "portasComFalha");
+    if (auto f = ler.lista(*x, o); !f) return std::unexpected(f.error());
+    for (const auto& p : *x) {
+      auto n = numero(p, o, 0xFFFF);
+      if (!n) return std::unexpected(n.error());
+      d.portasComFalha.insert(static_cast<uint16_t>(*n));
+    }
+  }
+  if (auto* x = campo(s, "funcoesComFalha")) {
+    const std::string o = em(onde, "funcoesComFalha");
+    if (auto f = ler.lista(*x, o); !f) return std::unexpected(f.error());
+    for (const auto& p : *x) {
+      if (!p.is_string()) return ler.esperava(o, "textos", p);
+      d.funcoesComFalha.insert(p.get<std::string>());
+    }
+  }
+  return d;
 }
 
 HardwareSimulado::HardwareSimulado(DescricaoHardware d) : e_(std::make_shared<Estado>()) {

@@ -9,6 +9,8 @@
 #include "base/arquivos.h"
 #include "base/formato.h"
 #include "base/texto.h"
+#include "platform/simulated/leitor.h"
+#include "platform/simulated/modelo.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -20,15 +22,15 @@
 namespace {
 
 using json = nlohmann::ordered_json;
-
-struct Defeito {
-  std::string texto;
-};
+using simulado::campo;
 
 // What the shell answers for an empty bin (E_UNEXPECTED).
 constexpr uint32_t lixeiraVazia = 0x8000FFFFu;
 
-uint32_t codigoHex(const json& v, const std::string& onde) {
+// The cleanup's sections say only what they expected.
+const simulado::Leitor ler(simulado::Leitor::Achado::cala);
+
+Resultado<uint32_t> codigoHex(const json& v, const std::string& onde) {
   if (v.is_number_unsigned()) {
     auto n = v.get<uint64_t>();
     if (n <= 0xFFFFFFFFull) return static_cast<uint32_t>(n);
@@ -40,12 +42,12 @@ uint32_t codigoHex(const json& v, const std::string& onde) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), r, 16);
     if (!s.empty() && ec == std::errc() && p == s.data() + s.size()) return r;
   }
-  throw Defeito{onde + ": esperava um código como \"0x80004005\""};
+  return ler.esperava(onde, "um código como \"0x80004005\"", v);
 }
 
-int64_t natural(const json& v, const std::string& onde) {
+Resultado<int64_t> natural(const json& v, const std::string& onde) {
   if (v.is_number_unsigned() && v.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX)) return v.get<int64_t>();
-  throw Defeito{onde + ": esperava um número inteiro não negativo"};
+  return ler.esperava(onde, "um número inteiro não negativo", v);
 }
 
 // A Windows path as one comparable text: backslashes, lower case, no trailing separator.
@@ -272,62 +274,78 @@ class LixeiraDoComputador final : public LixeiraSimulada {
 
 }  // namespace
 
-Resultado<LimpezaSimulada> limpezaSimulada(std::shared_ptr<ComputadorSimulado> computador, std::string_view conteudo,
-                                           const std::string& nomeArquivo) {
-  auto danificado = [&](const std::string& o) {
-    return falha(formatar("o computador simulado %s está danificado: %s", nomeArquivo, o));
-  };
-  json raiz;
-  try {
-    raiz = json::parse(conteudo.begin(), conteudo.end());
-  } catch (const json::exception& e) {
-    return danificado(formatar("não é JSON válido (%s)", e.what()));
-  }
-  if (!raiz.is_object()) return danificado("esperava um objeto JSON no topo");
+namespace simulado {
 
-  std::optional<std::vector<std::string>> processos;
-  std::set<std::string> emUso;
-  std::optional<uint32_t> erroConsulta;
-  TamanhoLixeira tamanho;
-  uint32_t resposta = 0;
-  try {
-    // No section: the snapshot fails, as where the system refuses it.
-    if (auto it = raiz.find("processos"); it != raiz.end() && !it->is_null()) {
-      if (!it->is_array()) throw Defeito{"\"processos\": esperava uma lista de nomes"};
-      processos.emplace();
-      for (const auto& n : *it) {
-        if (!n.is_string()) throw Defeito{"\"processos\": esperava uma lista de nomes"};
-        processos->push_back(n.get<std::string>());
-      }
+Resultado<SecaoLimpeza> lerLimpeza(const json& raiz) {
+  SecaoLimpeza s;
+  // A list of texts; one wrong element is the whole list wrong.
+  auto textos = [](const json& v, const char* onde, const char* oQue, auto&& guardar) -> Falha {
+    if (!v.is_array()) return ler.esperava(onde, oQue, v);
+    for (const auto& n : v) {
+      if (!n.is_string()) return ler.esperava(onde, oQue, n);
+      guardar(n.get<std::string>());
     }
-    if (auto it = raiz.find("emUso"); it != raiz.end() && !it->is_null()) {
-      if (!it->is_array()) throw Defeito{"\"emUso\": esperava uma lista de caminhos"};
-      for (const auto& n : *it) {
-        if (!n.is_string()) throw Defeito{"\"emUso\": esperava uma lista de caminhos"};
-        emUso.insert(comparavel(n.get<std::string>()));
-      }
-    }
-    if (auto it = raiz.find("lixeira"); it != raiz.end() && !it->is_null()) {
-      if (!it->is_object()) throw Defeito{"\"lixeira\": esperava um objeto"};
-      if (auto x = it->find("bytes"); x != it->end()) tamanho.bytes = natural(*x, "lixeira.bytes");
-      if (auto x = it->find("itens"); x != it->end()) tamanho.itens = natural(*x, "lixeira.itens");
-      if (auto x = it->find("erroConsulta"); x != it->end()) erroConsulta = codigoHex(*x, "lixeira.erroConsulta");
-      if (auto x = it->find("esvaziar"); x != it->end()) resposta = codigoHex(*x, "lixeira.esvaziar");
-    }
-  } catch (const Defeito& d) {
-    return danificado(d.texto);
+    return {};
+  };
+  // No section: the snapshot fails, as where the system refuses it.
+  if (auto* x = campo(raiz, "processos")) {
+    s.processos.emplace();
+    auto f = textos(*x, "\"processos\"", "uma lista de nomes", [&](std::string n) { s.processos->push_back(std::move(n)); });
+    if (!f) return std::unexpected(f.error());
   }
+  if (auto* x = campo(raiz, "emUso")) {
+    auto f = textos(*x, "\"emUso\"", "uma lista de caminhos", [&](const std::string& n) { s.emUso.insert(comparavel(n)); });
+    if (!f) return std::unexpected(f.error());
+  }
+  if (auto* l = campo(raiz, "lixeira")) {
+    if (auto f = ler.objeto(*l, "\"lixeira\""); !f) return std::unexpected(f.error());
+    // Here a null value is wrong, not missing.
+    for (auto [nome, destino] : {std::pair{"bytes", &s.lixeira.bytes}, std::pair{"itens", &s.lixeira.itens}}) {
+      if (auto x = l->find(nome); x != l->end()) {
+        auto n = natural(*x, std::string("lixeira.") + nome);
+        if (!n) return std::unexpected(n.error());
+        *destino = *n;
+      }
+    }
+    if (auto x = l->find("erroConsulta"); x != l->end()) {
+      auto c = codigoHex(*x, "lixeira.erroConsulta");
+      if (!c) return std::unexpected(c.error());
+      s.erroConsulta = *c;
+    }
+    if (auto x = l->find("esvaziar"); x != l->end()) {
+      auto c = codigoHex(*x, "lixeira.esvaziar");
+      if (!c) return std::unexpected(c.error());
+      s.esvaziar = *c;
+    }
+  }
+  return s;
+}
+
+}  // namespace simulado
+
+namespace {
+
+LimpezaSimulada montar(std::shared_ptr<ComputadorSimulado> computador, const simulado::SecaoLimpeza& s) {
   LimpezaSimulada r;
-  r.arquivos = std::make_shared<ArquivosDoComputador>(computador, std::move(emUso));
-  r.processos = std::make_shared<ProcessosDoComputador>(std::move(processos));
-  r.lixeira = std::make_shared<LixeiraDoComputador>(erroConsulta, tamanho, resposta);
+  r.arquivos = std::make_shared<ArquivosDoComputador>(std::move(computador), s.emUso);
+  r.processos = std::make_shared<ProcessosDoComputador>(s.processos);
+  r.lixeira = std::make_shared<LixeiraDoComputador>(s.erroConsulta, s.lixeira, s.esvaziar);
   return r;
 }
 
-Resultado<LimpezaSimulada> limpezaDoComputador(std::shared_ptr<ComputadorSimulado> computador,
-                                               const std::string& maquina, std::string_view textoPadrao) {
-  if (maquina.empty()) return limpezaSimulada(std::move(computador), textoPadrao, "embutido");
-  auto t = lerArquivo(caminho(maquina));
-  if (!t) return std::unexpected(t.error());
-  return limpezaSimulada(std::move(computador), *t, textoDoCaminho(caminho(maquina).filename()));
+}  // namespace
+
+Resultado<LimpezaSimulada> limpezaSimulada(std::shared_ptr<ComputadorSimulado> computador, std::string_view conteudo,
+                                           const std::string& nomeArquivo) {
+  auto raiz = simulado::objetoDoTopo(conteudo, nomeArquivo);
+  if (!raiz) return std::unexpected(raiz.error());
+  auto s = simulado::lerLimpeza(*raiz);
+  if (!s) return simulado::danificado(nomeArquivo, s.error().mensagem);
+  return montar(std::move(computador), *s);
+}
+
+Resultado<LimpezaSimulada> limpezaDoComputador(std::shared_ptr<ComputadorSimulado> computador) {
+  const auto& d = computador->modelo();
+  if (!d.limpeza) return simulado::danificado(d.nomeCurto, d.limpeza.error().mensagem);
+  return montar(std::move(computador), *d.limpeza);
 }

@@ -41,6 +41,6 @@ struct LimpezaSimulada {
 /// error in Portuguese naming the file (`nomeArquivo`).
 Resultado<LimpezaSimulada> limpezaSimulada(std::shared_ptr<ComputadorSimulado> computador, std::string_view conteudo,
                                            const std::string& nomeArquivo);
-/// The same, reading the file `maquina` (empty: `textoPadrao`, the built-in sample).
-Resultado<LimpezaSimulada> limpezaDoComputador(std::shared_ptr<ComputadorSimulado> computador,
-                                               const std::string& maquina, std::string_view textoPadrao);
+/// The same from the sections the computer read with the rest of its file;
+/// the error names the file without its folder ("embutido" for a text).
+Resultado<LimpezaSimulada> limpezaDoComputador(std::shared_ptr<ComputadorSimulado> computador);

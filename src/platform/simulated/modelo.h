@@ -8,8 +8,11 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 
+#include "platform/lixeira.h"
 #include "platform/simulated/computador.h"
+#include "platform/simulated/hardware_simulado.h"
 
 namespace simulado {
 
@@ -46,6 +49,52 @@ std::string expandirDatas(std::string_view s);
 // Registry key names: roots spelt out, no trailing backslash.
 std::string normalizarChave(std::string_view chave);
 
+// "processos", "emUso" and "lixeira", for the cleanup's facilities.
+struct SecaoLimpeza {
+  std::optional<std::vector<std::string>> processos;   // nothing: the snapshot fails
+  std::set<std::string> emUso;                         // in the form the cleanup compares
+  std::optional<uint32_t> erroConsulta;                // the bin's size query fails with this
+  TamanhoLixeira lixeira;
+  uint32_t esvaziar = 0;                               // the shell's answer to emptying it
+};
+
+// "pawnio", and the "hardware" its modules answer from.
+struct SecaoPawnIO {
+  bool servico = false;
+  std::string versao = "2.0.0";
+  std::string instalar = "ok";      // "ok", "falha", "sem-versao"
+  int falhasAntes = 0;
+  std::string desinstalar = "ok";   // "ok", "falha"
+  std::vector<std::string> infs{"oem42.inf"};
+  bool recusaModulos = false;
+  std::optional<DescricaoHardware> hardware;   // nothing: the modules are not emulated
+};
+
+// What one counter path answers: one value, one per instance, or nothing valid.
+struct LeituraContador {
+  std::optional<double> valor;
+  std::optional<std::vector<double>> instancias;
+};
+
+struct AdaptadorGrafico {
+  std::optional<uint32_t> decimos;   // tenths of a degree; nothing: the query fails
+};
+
+// "contadores".
+struct SecaoContadores {
+  std::string pdh = "ausente";   // "ok", "ausente", "recusa"
+  std::map<std::string, LeituraContador> ingles, localizado;   // keys in lower case
+  bool graficos = false;
+  std::optional<uint32_t> quantos;
+  std::vector<AdaptadorGrafico> adaptadores;
+};
+
+// The readers of those sections, from the file's top object. Their errors
+// name the place but not the file.
+Resultado<SecaoLimpeza> lerLimpeza(const nlohmann::ordered_json& raiz);
+Resultado<SecaoPawnIO> lerPawnIO(const nlohmann::ordered_json& raiz);
+Resultado<SecaoContadores> lerContadores(const nlohmann::ordered_json& raiz);
+
 }  // namespace simulado
 
 struct ComputadorSimulado::Dados {
@@ -66,6 +115,14 @@ struct ComputadorSimulado::Dados {
   std::vector<VolumeSimulado> volumes;
   StatusMemoria memoria;
   StatusEnergia energia;
+
+  // The sections only one facility reads. A damaged one fails that facility
+  // alone, when it is made, and its message names the file as `nomeCurto`:
+  // the file's name without its folder, "embutido" for a text.
+  std::string nomeCurto = "embutido";
+  Resultado<simulado::SecaoLimpeza> limpeza;
+  Resultado<simulado::SecaoPawnIO> pawnio;
+  Resultado<simulado::SecaoContadores> contadores;
 
   std::filesystem::path sandbox;
   std::atomic<bool> donoDoSandbox{false};   // a fresh temporary folder, removed at the end

@@ -12,10 +12,13 @@
 #include "base/formato.h"
 #include "base/texto.h"
 #include "platform/simulated/hardware_simulado.h"
+#include "platform/simulated/leitor.h"
+#include "platform/simulated/modelo.h"
 
 namespace {
 
 using json = nlohmann::ordered_json;
+using Estado = simulado::SecaoPawnIO;   // what the file says, and what the run changes
 
 // The Windows errors the driver and the system calls give, with their texts.
 constexpr long erroFuncao = 1;
@@ -25,91 +28,6 @@ constexpr long erroParametro = 87;
 constexpr long erroAssinatura = 577;
 constexpr long erroJaIniciado = 1247;
 const char* textoNaoEncontrado = "O sistema não pode encontrar o arquivo especificado.";
-
-struct Defeito {
-  std::string texto;
-};
-
-std::string tipoDe(const json& v) {
-  switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "verdadeiro/falso";
-    case json::value_t::string: return "um texto";
-    case json::value_t::array: return "uma lista";
-    case json::value_t::object: return "um objeto";
-    case json::value_t::number_float: return "um número fracionário";
-    default: return "um número";
-  }
-}
-
-[[noreturn]] void defeito(const std::string& onde, const std::string& esperado, const json& achado) {
-  throw Defeito{formatar("%s: esperava %s, achei %s", onde, esperado, tipoDe(achado))};
-}
-
-// What the file says, and what the run changes.
-struct Estado {
-  bool servico = false;
-  std::string versao = "2.0.0";
-  std::string instalar = "ok";      // "ok", "falha", "sem-versao"
-  int falhasAntes = 0;
-  std::string desinstalar = "ok";   // "ok", "falha"
-  std::vector<std::string> infs{"oem42.inf"};
-  bool recusaModulos = false;
-};
-
-Estado lerSecao(const json& raiz) {
-  Estado e;
-  auto it = raiz.find("pawnio");
-  if (it == raiz.end() || it->is_null()) return e;
-  const json& s = *it;
-  const std::string onde = "pawnio";
-  if (!s.is_object()) defeito(onde, "um objeto", s);
-  auto campo = [&](const char* nome) -> const json* {
-    auto c = s.find(nome);
-    return c == s.end() || c->is_null() ? nullptr : &*c;
-  };
-  auto booleano = [&](const char* nome, bool& d) {
-    if (auto* v = campo(nome)) {
-      if (!v->is_boolean()) defeito(onde + " → " + nome, "verdadeiro/falso", *v);
-      d = v->get<bool>();
-    }
-  };
-  auto escolha = [&](const char* nome, std::string& d, std::initializer_list<const char*> aceitos) {
-    auto* v = campo(nome);
-    if (!v) return;
-    if (!v->is_string()) defeito(onde + " → " + nome, "um texto", *v);
-    d = v->get<std::string>();
-    if (aceitos.size() == 0) return;
-    std::vector<std::string> nomes;
-    for (const char* a : aceitos) {
-      if (d == a) return;
-      nomes.push_back(std::string("\"") + a + "\"");
-    }
-    throw Defeito{formatar("%s → %s: esperava %s, achei \"%s\"", onde, nome, texto::juntar(nomes, " ou "), d)};
-  };
-  booleano("instalado", e.servico);
-  escolha("versao", e.versao, {});
-  escolha("instalar", e.instalar, {"ok", "falha", "sem-versao"});
-  escolha("desinstalar", e.desinstalar, {"ok", "falha"});
-  booleano("recusaModulos", e.recusaModulos);
-  if (auto* v = campo("falhasAntes")) {
-    if (!v->is_number_integer() || v->get<int64_t>() < 0 || v->get<int64_t>() > 1000)
-      defeito(onde + " → falhasAntes", "um número inteiro de 0 a 1000", *v);
-    e.falhasAntes = static_cast<int>(v->get<int64_t>());
-  }
-  if (auto* v = campo("infs")) {
-    if (!v->is_array()) defeito(onde + " → infs", "uma lista", *v);
-    e.infs.clear();
-    for (const auto& n : *v) {
-      if (!n.is_string()) defeito(onde + " → infs", "uma lista de textos", n);
-      std::string nome = n.get<std::string>();
-      if (nome.empty() || nome.find_first_of("\\/:") != std::string::npos)
-        throw Defeito{formatar("%s → infs: \"%s\" não é um nome de arquivo", onde, nome)};
-      e.infs.push_back(nome);
-    }
-  }
-  return e;
-}
 
 constexpr std::string_view textoINF =
     "[Version]\r\nSignature=\"$WINDOWS NT$\"\r\nClass=System\r\nProvider=%Fornecedor%\r\n"
@@ -362,44 +280,96 @@ class PawnIODoComputador final : public PawnIOSimulado {
 
 }  // namespace
 
+namespace simulado {
+
+Resultado<SecaoPawnIO> lerPawnIO(const json& raiz) {
+  // PawnIO's section says what it found where it expected another type.
+  const Leitor ler;
+  SecaoPawnIO e;
+  if (const json* s = campo(raiz, "pawnio")) {
+    const std::string onde = "pawnio";
+    if (auto f = ler.objeto(*s, onde); !f) return std::unexpected(f.error());
+    auto booleano = [&](const char* nome, bool& d) -> Falha {
+      auto* v = campo(*s, nome);
+      if (!v) return {};
+      auto b = ler.booleano(*v, em(onde, nome));
+      if (!b) return std::unexpected(b.error());
+      d = *b;
+      return {};
+    };
+    auto escolha = [&](const char* nome, std::string& d, std::initializer_list<const char*> aceitos) -> Falha {
+      auto* v = campo(*s, nome);
+      if (!v) return {};
+      auto t = ler.texto(*v, em(onde, nome));
+      if (!t) return std::unexpected(t.error());
+      d = std::move(*t);
+      if (aceitos.size() == 0) return {};
+      std::vector<std::string> nomes;
+      for (const char* a : aceitos) {
+        if (d == a) return {};
+        nomes.push_back(std::string("\"") + a + "\"");
+      }
+      return falha(formatar("%s → %s: esperava %s, achei \"%s\"", onde, nome, texto::juntar(nomes, " ou "), d));
+    };
+    if (auto f = booleano("instalado", e.servico); !f) return std::unexpected(f.error());
+    if (auto f = escolha("versao", e.versao, {}); !f) return std::unexpected(f.error());
+    if (auto f = escolha("instalar", e.instalar, {"ok", "falha", "sem-versao"}); !f) return std::unexpected(f.error());
+    if (auto f = escolha("desinstalar", e.desinstalar, {"ok", "falha"}); !f) return std::unexpected(f.error());
+    if (auto f = booleano("recusaModulos", e.recusaModulos); !f) return std::unexpected(f.error());
+    if (auto* v = campo(*s, "falhasAntes")) {
+      if (!v->is_number_integer() || v->get<int64_t>() < 0 || v->get<int64_t>() > 1000)
+        return ler.esperava(em(onde, "falhasAntes"), "um número inteiro de 0 a 1000", *v);
+      e.falhasAntes = static_cast<int>(v->get<int64_t>());
+    }
+    if (auto* v = campo(*s, "infs")) {
+      const std::string aqui = em(onde, "infs");
+      if (auto f = ler.lista(*v, aqui); !f) return std::unexpected(f.error());
+      e.infs.clear();
+      for (const auto& n : *v) {
+        if (!n.is_string()) return ler.esperava(aqui, "uma lista de textos", n);
+        std::string nome = n.get<std::string>();
+        if (nome.empty() || nome.find_first_of("\\/:") != std::string::npos)
+          return falha(formatar("%s: \"%s\" não é um nome de arquivo", aqui, nome));
+        e.infs.push_back(nome);
+      }
+    }
+  }
+  // The modules answer from the file's hardware section; without one they are not emulated.
+  if (const json* h = campo(raiz, "hardware")) {
+    auto d = lerDescricaoHardware(*h);
+    if (!d) return std::unexpected(d.error());
+    e.hardware = std::move(*d);
+  }
+  return e;
+}
+
+}  // namespace simulado
+
+namespace {
+
+std::shared_ptr<PawnIOSimulado> montar(std::shared_ptr<ComputadorSimulado> computador, std::shared_ptr<Registro> registro,
+                                       const simulado::SecaoPawnIO& s) {
+  // Fresh chips for each PawnIO, as its modules change them.
+  std::shared_ptr<simulado::HardwareSimulado> hw;
+  if (s.hardware) hw = std::make_shared<simulado::HardwareSimulado>(*s.hardware);
+  return std::make_shared<PawnIODoComputador>(std::move(computador), std::move(registro), s, std::move(hw));
+}
+
+}  // namespace
+
 Resultado<std::shared_ptr<PawnIOSimulado>> pawnioSimulado(std::shared_ptr<ComputadorSimulado> computador,
                                                           std::shared_ptr<Registro> registro, std::string_view conteudo,
                                                           const std::string& nomeArquivo) {
-  auto danificado = [&](const std::string& o) {
-    return falha(formatar("o computador simulado %s está danificado: %s", nomeArquivo, o));
-  };
-  json raiz;
-  try {
-    raiz = json::parse(conteudo.begin(), conteudo.end());
-  } catch (const json::exception& e) {
-    return danificado(formatar("não é JSON válido (%s)", e.what()));
-  }
-  if (!raiz.is_object()) return danificado("esperava um objeto JSON no topo");
-  Estado e;
-  try {
-    e = lerSecao(raiz);
-  } catch (const Defeito& d) {
-    return danificado(d.texto);
-  }
-  // The modules answer from the file's hardware section; without one they are not emulated.
-  std::shared_ptr<simulado::HardwareSimulado> hw;
-  if (auto it = raiz.find("hardware"); it != raiz.end() && !it->is_null()) {
-    auto h = simulado::hardwareSimulado(*it);
-    if (!h) return danificado(h.error().mensagem);
-    hw = *h;
-  }
-  return std::shared_ptr<PawnIOSimulado>(
-      std::make_shared<PawnIODoComputador>(std::move(computador), std::move(registro), std::move(e), std::move(hw)));
+  auto raiz = simulado::objetoDoTopo(conteudo, nomeArquivo);
+  if (!raiz) return std::unexpected(raiz.error());
+  auto s = simulado::lerPawnIO(*raiz);
+  if (!s) return simulado::danificado(nomeArquivo, s.error().mensagem);
+  return montar(std::move(computador), std::move(registro), *s);
 }
 
 Resultado<std::shared_ptr<PawnIOSimulado>> pawnioDoComputador(std::shared_ptr<ComputadorSimulado> computador,
-                                                              std::shared_ptr<Registro> registro,
-                                                              const std::string& maquina,
-                                                              std::string_view textoPadrao) {
-  if (maquina.empty())
-    return pawnioSimulado(std::move(computador), std::move(registro), textoPadrao, "embutido");
-  auto t = lerArquivo(caminho(maquina));
-  if (!t) return std::unexpected(t.error());
-  return pawnioSimulado(std::move(computador), std::move(registro), *t,
-                        textoDoCaminho(caminho(maquina).filename()));
+                                                              std::shared_ptr<Registro> registro) {
+  const auto& d = computador->modelo();
+  if (!d.pawnio) return simulado::danificado(d.nomeCurto, d.pawnio.error().mensagem);
+  return montar(std::move(computador), std::move(registro), *d.pawnio);
 }

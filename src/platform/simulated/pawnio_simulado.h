@@ -43,8 +43,7 @@ class PawnIOSimulado : public PawnIO {
 Resultado<std::shared_ptr<PawnIOSimulado>> pawnioSimulado(std::shared_ptr<ComputadorSimulado> computador,
                                                           std::shared_ptr<Registro> registro, std::string_view json,
                                                           const std::string& nomeArquivo);
-/// The same from the file `maquina`, or from `textoPadrao` (the built-in
-/// computer) when `maquina` is empty.
+/// The same from the sections the computer read with the rest of its file;
+/// the error names the file without its folder ("embutido" for a text).
 Resultado<std::shared_ptr<PawnIOSimulado>> pawnioDoComputador(std::shared_ptr<ComputadorSimulado> computador,
-                                                              std::shared_ptr<Registro> registro,
-                                                              const std::string& maquina, std::string_view textoPadrao);
+                                                              std::shared_ptr<Registro> registro);
