@@ -13,30 +13,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-// Deepest nesting of the text, counting only brackets outside strings. Stops
-// counting as soon as the limit is passed.
-int profundidade(std::string_view s, int limite) {
-  int atual = 0, maior = 0;
-  bool emTexto = false, escape = false;
-  for (char c : s) {
-    if (emTexto) {
-      if (escape) escape = false;
-      else if (c == '\\') escape = true;
-      else if (c == '"') emTexto = false;
-      continue;
-    }
-    if (c == '"') {
-      emTexto = true;
-    } else if (c == '[' || c == '{') {
-      if (++atual > maior) maior = atual;
-      if (maior > limite) return maior;
-    } else if (c == ']' || c == '}') {
-      if (atual > 0) --atual;
-    }
-  }
-  return maior;
-}
-
 bool soEspacos(std::string_view s) {
   for (char c : s)
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
@@ -62,11 +38,34 @@ std::string jsonTexto(const ordered_json& valor, int indent) {
   return s;
 }
 
+int jsonProfundidade(std::string_view s, int limite) {
+  int atual = 0, maior = 0;
+  bool emTexto = false, escape = false;
+  for (char c : s) {
+    if (emTexto) {
+      if (escape) escape = false;
+      else if (c == '\\') escape = true;
+      else if (c == '"') emTexto = false;
+      continue;
+    }
+    if (c == '"') {
+      emTexto = true;
+    } else if (c == '[' || c == '{') {
+      if (++atual > maior) maior = atual;
+      if (maior > limite) return maior;
+    } else if (c == ']' || c == '}') {
+      if (atual > 0) --atual;
+    }
+  }
+  return maior;
+}
+
+
 Resultado<ordered_json> jsonLer(std::string_view texto) {
   std::string_view semBOM = texto;
   if (semBOM.starts_with("\xEF\xBB\xBF")) semBOM.remove_prefix(3);
   if (soEspacos(semBOM)) return falha("texto vazio, sem JSON");
-  if (profundidade(texto, jsonProfundidadeMaxima) > jsonProfundidadeMaxima)
+  if (jsonProfundidade(texto, jsonProfundidadeMaxima) > jsonProfundidadeMaxima)
     return falha(formatar("JSON com níveis demais (mais de %d)", jsonProfundidadeMaxima));
   try {
     return ordered_json::parse(texto.begin(), texto.end());

@@ -27,6 +27,11 @@
 // Deepest nesting jsonLer accepts; the program's files stay far below it.
 inline constexpr int jsonProfundidadeMaxima = 512;
 
+// Deepest nesting of a JSON text, counting only brackets outside strings;
+// stops counting as soon as `limite` is passed. The parser recurses once per
+// level, so a text too deep must be refused before it is parsed.
+int jsonProfundidade(std::string_view texto, int limite);
+
 // The value as text in the files' form. indent < 0 gives one line; otherwise
 // that many blanks per level. Bytes that are not UTF-8 become U+FFFD.
 std::string jsonTexto(const nlohmann::ordered_json& valor, int indent);

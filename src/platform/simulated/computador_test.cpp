@@ -276,7 +276,14 @@ TEST(ComputadorSimulado, ArquivoDanificadoDizOndeEstaOErro) {
       {R"({"escalaDosLimites": 2})", "escalaDosLimites: esperava um número maior que 0 e até 1"},
       {R"({"escalaDosLimites": "0.1"})", "escalaDosLimites: esperava um número maior que 0 e até 1"},
   };
-  for (const auto& caso : casos) {
+  // Nesting deep enough to overflow the parser's stack is refused before parsing.
+  const std::string fundo = "{\"wmi\": " + std::string(200000, '[') + std::string(200000, ']') + "}";
+  const std::vector<Caso> todos = [&] {
+    std::vector<Caso> v(std::begin(casos), std::end(casos));
+    v.push_back({fundo.c_str(), "não é JSON válido (níveis demais, mais de 512)"});
+    return v;
+  }();
+  for (const auto& caso : todos) {
     OpcoesComputador op;
     op.nome = "teste.json";
     auto r = ComputadorSimulado::carregar(caso.json, op);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "base/formato.h"
+#include "base/json.h"
 
 namespace simulado {
 
@@ -40,6 +41,8 @@ class SoODefeito final : public nlohmann::json_sax<json> {
 }  // namespace
 
 std::expected<json, DefeitoJSON> analisarJSON(std::string_view texto) {
+  if (jsonProfundidade(texto, jsonProfundidadeMaxima) > jsonProfundidadeMaxima)
+    return std::unexpected(DefeitoJSON{formatar("níveis demais, mais de %d", jsonProfundidadeMaxima), 0, false});
   json r = json::parse(texto.begin(), texto.end(), nullptr, false);
   if (!r.is_discarded()) return r;
   SoODefeito s;
