@@ -32,6 +32,19 @@ TEST(Texto, CaracteresEAlinhamento) {
   EXPECT_EQ(texto::dividir("a,,b", ","), (std::vector<std::string>{"a", "", "b"}));
 }
 
+// Only A-Z and a-z change: Latin-1 letters and stray bytes stay, byte for byte.
+TEST(Texto, CaixaSoDoASCII) {
+  EXPECT_EQ(texto::minusculasASCII("HKU\\ÁRVORE\xff.EXE"), "hku\\Árvore\xff.exe");
+  EXPECT_EQ(texto::maiusculasASCII("b760m ção\xc3"), "B760M çãO\xc3");
+  EXPECT_TRUE(texto::igualSemCaixa("Pred Fail", "pred FAIL"));
+  EXPECT_FALSE(texto::igualSemCaixa("ÁRVORE", "árvore"));
+  EXPECT_FALSE(texto::igualSemCaixa("Error", "Errors"));
+  EXPECT_TRUE(texto::comecaSemCaixa("HTTPS://loja.com.br", "https://"));
+  EXPECT_TRUE(texto::comecaSemCaixa("hklm", "HKLM"));
+  EXPECT_FALSE(texto::comecaSemCaixa("HK", "hku"));
+  EXPECT_FALSE(texto::comecaSemCaixa("ÉLECTRON.app", "électron"));
+}
+
 TEST(Formato, PercentVELarguraEmCaracteres) {
   EXPECT_EQ(formatar("Não li X: %v", Erro("acesso negado")), "Não li X: acesso negado");
   EXPECT_EQ(formatar("%v e %v", 3, std::string("três")), "3 e três");
