@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <tuple>
 
+#include "base/excecao.h"
 #include "base/formato.h"
 #include "base/tempo.h"
 #include "base/texto.h"
@@ -43,6 +45,11 @@ TEST(Texto, CaixaSoDoASCII) {
   EXPECT_TRUE(texto::comecaSemCaixa("hklm", "HKLM"));
   EXPECT_FALSE(texto::comecaSemCaixa("HK", "hku"));
   EXPECT_FALSE(texto::comecaSemCaixa("ÉLECTRON.app", "électron"));
+}
+
+TEST(Excecao, TextoDoQueFoiLancado) {
+  EXPECT_EQ(textoDaExcecao(std::make_exception_ptr(std::out_of_range("índice fora do limite"))), "índice fora do limite");
+  EXPECT_EQ(textoDaExcecao(std::make_exception_ptr(42)), "exceção desconhecida");
 }
 
 TEST(Formato, PercentVELarguraEmCaracteres) {
