@@ -50,10 +50,6 @@ class ArquivosFixos : public ArquivosSistema {
   }
 };
 
-bool semCaixa(std::string_view s, std::string_view prefixo) {
-  return texto::comeca(texto::minusculas(s.substr(0, prefixo.size())), prefixo);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
@@ -73,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
     __builtin_trap();
   if (texto::aparar(comando).empty() && !arquivo.empty()) __builtin_trap();
   // Another user's variables are never expanded.
-  if (semCaixa(local, "hku") && comando.find('%') != std::string_view::npos && (achou || !arquivo.empty()))
+  if (texto::comecaSemCaixa(local, "hku") && comando.find('%') != std::string_view::npos && (achou || !arquivo.empty()))
     __builtin_trap();
   // Stray bytes come out as U+FFFD (three bytes); each variable adds its value.
   if (arquivo.size() > 3 * comando.size() + 64 * (std::count(comando.begin(), comando.end(), '%') + 1))
@@ -81,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
 
   auto [quebrado, falta] = entradaQuebrada(p, comando, local);
   if (quebrado) {
-    if (!semCaixa(local, "hklm") && !semCaixa(local, "hku")) __builtin_trap();
+    if (!texto::comecaSemCaixa(local, "hklm") && !texto::comecaSemCaixa(local, "hku")) __builtin_trap();
     if (falta != arquivo || !achou) __builtin_trap();
   } else if (!falta.empty()) {
     __builtin_trap();

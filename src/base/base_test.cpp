@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <tuple>
 
+#include "base/excecao.h"
 #include "base/formato.h"
 #include "base/tempo.h"
 #include "base/texto.h"
@@ -30,6 +32,24 @@ TEST(Texto, CaracteresEAlinhamento) {
   EXPECT_EQ(texto::minusculas("ÁRVORE Ç"), "árvore ç");
   EXPECT_EQ(texto::campos("  a \t b  c "), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(texto::dividir("a,,b", ","), (std::vector<std::string>{"a", "", "b"}));
+}
+
+// Only A-Z and a-z change: Latin-1 letters and stray bytes stay, byte for byte.
+TEST(Texto, CaixaSoDoASCII) {
+  EXPECT_EQ(texto::minusculasASCII("HKU\\ÁRVORE\xff.EXE"), "hku\\Árvore\xff.exe");
+  EXPECT_EQ(texto::maiusculasASCII("b760m ção\xc3"), "B760M çãO\xc3");
+  EXPECT_TRUE(texto::igualSemCaixa("Pred Fail", "pred FAIL"));
+  EXPECT_FALSE(texto::igualSemCaixa("ÁRVORE", "árvore"));
+  EXPECT_FALSE(texto::igualSemCaixa("Error", "Errors"));
+  EXPECT_TRUE(texto::comecaSemCaixa("HTTPS://loja.com.br", "https://"));
+  EXPECT_TRUE(texto::comecaSemCaixa("hklm", "HKLM"));
+  EXPECT_FALSE(texto::comecaSemCaixa("HK", "hku"));
+  EXPECT_FALSE(texto::comecaSemCaixa("ÉLECTRON.app", "électron"));
+}
+
+TEST(Excecao, TextoDoQueFoiLancado) {
+  EXPECT_EQ(textoDaExcecao(std::make_exception_ptr(std::out_of_range("índice fora do limite"))), "índice fora do limite");
+  EXPECT_EQ(textoDaExcecao(std::make_exception_ptr(42)), "exceção desconhecida");
 }
 
 TEST(Formato, PercentVELarguraEmCaracteres) {

@@ -10,27 +10,19 @@
 #include <vector>
 
 #include "base/arquivos.h"
+#include "base/teste/pasta_temporaria.h"
 
 namespace {
 
 class PastaDisco : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    pasta = fs::temp_directory_path() / caminho("zr-disco-" + std::to_string(rd()) + "-ção");
-    fs::create_directories(pasta);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(pasta, ec);
-  }
   std::vector<std::string> nomes() const {
     std::vector<std::string> r;
     for (const auto& e : fs::directory_iterator(pasta)) r.push_back(textoDoCaminho(e.path().filename()));
     std::sort(r.begin(), r.end());
     return r;
   }
-  fs::path pasta;
+  PastaTemporaria pasta{"zr-disco-", "-ção"};
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <boost/beast/http.hpp>
 
 #include "base/formato.h"
+#include "base/texto.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -29,12 +30,6 @@ constexpr auto semErro = asio::as_tuple(asio::use_awaitable);
 // line or a trailer without its end) fills it, and the connection is dropped.
 constexpr std::size_t tetoLeitura = 128 * 1024;
 constexpr std::size_t tetoAdiantado = 65536;  // sent ahead by a parked client
-
-std::string minusculas(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
 
 bool temQuebra(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -90,7 +85,7 @@ void RetornoLocal::aoSair(std::function<void()> f) const {
 }
 
 std::string PedidoLocal::cabecalho(std::string_view nome) const {
-  std::string n = minusculas(nome);
+  std::string n = texto::minusculasASCII(nome);
   for (const auto& [k, v] : cabecalhos)
     if (k == n) return v;
   return {};
@@ -277,7 +272,7 @@ asio::awaitable<void> ServidorHTTP::Impl::sessao(std::shared_ptr<beast::tcp_stre
       resto.resize(q);
     }
     pedido.caminho = std::move(resto);
-    for (const auto& f : cabecalho) pedido.cabecalhos.emplace_back(minusculas(f.name_string()), std::string(f.value()));
+    for (const auto& f : cabecalho) pedido.cabecalhos.emplace_back(texto::minusculasASCII(f.name_string()), std::string(f.value()));
     bool manter = cabecalho.keep_alive();
 
     // The body, cut at the cap.

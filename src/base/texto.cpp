@@ -196,6 +196,35 @@ std::string maiusculas(std::string_view s) {
   return deUTF32(u);
 }
 
+std::string minusculasASCII(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
+std::string maiusculasASCII(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+bool igualSemCaixa(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool comecaSemCaixa(std::string_view s, std::string_view prefixo) {
+  return s.size() >= prefixo.size() && igualSemCaixa(s.substr(0, prefixo.size()), prefixo);
+}
+
 bool comeca(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool termina(std::string_view s, std::string_view f) {
   return s.size() >= f.size() && s.substr(s.size() - f.size()) == f;

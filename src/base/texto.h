@@ -23,6 +23,14 @@ std::string aparar(std::string_view s);          // trims white space at both en
 std::string apararDireita(std::string_view s);
 std::string minusculas(std::string_view s);      // ASCII and Latin-1 letters
 std::string maiusculas(std::string_view s);      // ASCII and Latin-1 letters
+// ASCII letters only, byte for byte: a position in the copy is the same
+// position in the original, and every other byte stays as it is.
+std::string minusculasASCII(std::string_view s);
+std::string maiusculasASCII(std::string_view s);
+// Comparisons that take ASCII letters without regard to case (names of
+// headers, registry roots, WMI properties); other bytes must match exactly.
+bool igualSemCaixa(std::string_view a, std::string_view b);
+bool comecaSemCaixa(std::string_view s, std::string_view prefixo);
 
 bool comeca(std::string_view s, std::string_view prefixo);
 bool termina(std::string_view s, std::string_view sufixo);

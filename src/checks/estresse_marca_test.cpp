@@ -11,6 +11,7 @@
 
 #include "base/arquivos.h"
 #include "base/json.h"
+#include "base/teste/pasta_temporaria.h"
 
 using namespace std::chrono_literals;
 
@@ -19,15 +20,9 @@ namespace {
 class Marca : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device r;
-    raiz = fs::temp_directory_path() / ("zr-marca-" + std::to_string(r()) + std::to_string(r()));
     fs::create_directories(raiz / "pendrive");
     fs::create_directories(raiz / "Documentos");
     caminhos = caminhosMarca(textoDoCaminho(raiz / "pendrive"), textoDoCaminho(raiz / "Documentos"));
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(raiz, ec);
   }
   bool existe(int i) const { return fs::exists(caminho(caminhos[static_cast<std::size_t>(i)])); }
   nlohmann::ordered_json ler(int i) const {
@@ -43,7 +38,7 @@ class Marca : public ::testing::Test {
     ASSERT_TRUE(gravarAtomico(p, conteudo));
   }
 
-  fs::path raiz;
+  PastaTemporaria raiz{"zr-marca-"};
   std::vector<std::string> caminhos;
   // 07/03/2026 09:05 on this computer's clock.
   Tempo inicio = *Tempo::local({2026, 3, 7, 9, 5, 30, 0});

@@ -17,6 +17,7 @@
 #include "base/arquivos.h"
 #include "base/json.h"
 #include "base/texto.h"
+#include "base/teste/pasta_temporaria.h"
 #include "platform/plataforma.h"
 #include "platform/simulated/computador.h"
 #include "platform/simulated/contadores_simulado.h"
@@ -110,8 +111,6 @@ class PlacaFalsa : public SensoresDaPlaca {
 class Estresse : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    raiz = fs::temp_directory_path() / ("zr-estresse-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(raiz / "pendrive");
     auto c = ComputadorSimulado::carregar(computador, OpcoesComputador{});
     ASSERT_TRUE(c) << c.error().mensagem;
@@ -142,11 +141,9 @@ class Estresse : public ::testing::Test {
     definirAuto(false);
     definirJanela(nullptr);
     usarConsole(nullptr);
-    std::error_code ec;
-    fs::remove_all(raiz, ec);
   }
 
-  fs::path raiz;
+  PastaTemporaria raiz{"zr-estresse-"};
   std::shared_ptr<ComputadorSimulado> pc;
   RecursosEstresse r;
   std::shared_ptr<Notas> notas = std::make_shared<Notas>();

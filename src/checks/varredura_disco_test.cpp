@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/arquivos.h"
+#include "base/teste/pasta_temporaria.h"
 #include "platform/simulated/armazenamento_simulado.h"
 #include "platform/simulated/computador.h"
 #include "report/avaliacao.h"
@@ -111,19 +112,8 @@ TEST(VarrerDisco, AShortReadIsAReadError) {
 // A simulated computer whose drives read from image files in a fresh folder.
 class ImagensVarredura : public ::testing::Test {
  protected:
-  std::filesystem::path pasta;
+  PastaTemporaria pasta{"zr-varredura-"};
 
-  void SetUp() override {
-    static std::atomic<int> n{0};
-    pasta = std::filesystem::temp_directory_path() /
-            ("zr-varredura-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             std::to_string(n++));
-    std::filesystem::create_directories(pasta);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(pasta, ec);
-  }
   void imagem(const std::string& nome, uint64_t bytes) {
     std::ofstream f(pasta / nome, std::ios::binary);
     std::vector<char> bloco(1048576, '\x5a');

@@ -365,6 +365,19 @@ std::string escolher(const std::string& titulo, const std::string& txt, const st
   }
 }
 
+Campo campo(std::string nome, std::string rotulo, std::string valor, std::string dica, std::string tipo,
+            bool largo, bool obrig) {
+  Campo c;
+  c.Nome = std::move(nome);
+  c.Rotulo = std::move(rotulo);
+  c.Valor = std::move(valor);
+  c.Dica = std::move(dica);
+  c.Tipo = std::move(tipo);
+  c.Largo = largo;
+  c.Obrig = obrig;
+  return c;
+}
+
 std::map<std::string, std::string> formulario(const std::string& titulo, const std::string& txt,
                                               const std::vector<Campo>& campos, const std::string& botao) {
   std::map<std::string, std::string> r;

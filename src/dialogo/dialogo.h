@@ -62,6 +62,9 @@ std::string escolher(const std::string& titulo, const std::string& texto,
 std::map<std::string, std::string> formulario(const std::string& titulo, const std::string& texto,
                                               const std::vector<Campo>& campos,
                                               const std::string& botao);
+// A field of a form; `dica` is the hint shown while it is empty.
+Campo campo(std::string nome, std::string rotulo, std::string valor, std::string dica, std::string tipo = "",
+            bool largo = false, bool obrig = false);
 std::vector<int> marcar(const std::string& titulo, const std::string& texto,
                         const std::vector<Opcao>& opcoes, const std::string& botao);
 void esperarEnter(const std::string& mensagem);

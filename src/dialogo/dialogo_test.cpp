@@ -43,18 +43,6 @@ class Dialogo : public ::testing::Test {
 
 std::u16string unidades(std::size_t n, char16_t c) { return std::u16string(n, c); }
 
-Campo campo(std::string nome, std::string rotulo, std::string valor, bool obrig = false, std::string tipo = "",
-            bool largo = false) {
-  Campo c;
-  c.Nome = std::move(nome);
-  c.Rotulo = std::move(rotulo);
-  c.Valor = std::move(valor);
-  c.Tipo = std::move(tipo);
-  c.Largo = largo;
-  c.Obrig = obrig;
-  return c;
-}
-
 }  // namespace
 
 TEST_F(Dialogo, EscritaLargaEmPedacosSemPartirParSubstituto) {
@@ -282,9 +270,9 @@ TEST_F(Dialogo, TextoDeVariasLinhasNoConsole) {
 TEST_F(Dialogo, FormularioNoConsole) {
   console(true, false);
   const std::vector<Campo> campos = {
-      campo("nome", "Nome", "", true),
-      campo("tel", "Telefone", "", false, "tel"),
-      campo("cidade", "Cidade", "Recife", true),
+      campo("nome", "Nome", "", "", "", false, true),
+      campo("tel", "Telefone", "", "", "tel"),
+      campo("cidade", "Cidade", "Recife", "", "", false, true),
   };
   con->entradaTexto("\n  Ana  \n\n\n");
   auto r = formulario("Cliente", "Quem trouxe o computador", campos, "Continuar");
@@ -298,7 +286,7 @@ TEST_F(Dialogo, FormularioNoConsole) {
 
 TEST_F(Dialogo, FormularioSenhaNaoApareceNaTela) {
   console(true, false);
-  const std::vector<Campo> campos = {campo("nome", "Nome", "Loja"), campo("codigo", "Código", "", false, "senha")};
+  const std::vector<Campo> campos = {campo("nome", "Nome", "Loja", ""), campo("codigo", "Código", "", "", "senha")};
   con->entradaTexto("\nsegredo-123\n");
   auto r = formulario("Loja", "", campos, "Salvar");
   EXPECT_EQ(r.at("codigo"), "segredo-123");
@@ -309,8 +297,8 @@ TEST_F(Dialogo, FormularioSenhaNaoApareceNaTela) {
 }
 
 TEST_F(Dialogo, FormularioObrigatorioNoFimDaEntradaNaoRepete) {
-  const std::vector<Campo> campos = {campo("tecnico", "Técnico", "", true),
-                                     campo("os", "OS", "17")};
+  const std::vector<Campo> campos = {campo("tecnico", "Técnico", "", "", "", false, true),
+                                     campo("os", "OS", "17", "")};
   con->entradaTexto("\n");  // one typed empty line, then the input ends
   auto r = formulario("Atendimento", "", campos, "Ok");
   EXPECT_EQ(r, (std::map<std::string, std::string>{{"tecnico", ""}, {"os", "17"}}));
@@ -382,7 +370,8 @@ TEST_F(Dialogo, ModoAutomaticoNaoPerguntaNada) {
   con->entradaTexto("1\n1\n1\n1\n1\n1\n");
   const std::vector<Opcao> opcoes = {{"a", "A", "", true}, {"b", "B", "", true}};
   EXPECT_TRUE(marcar("T", "x", opcoes, "Ok").empty());
-  EXPECT_EQ(formulario("T", "", {campo("n", "", "padrão", true), campo("m", "", "", true)}, "Ok"),
+  EXPECT_EQ(formulario("T", "", {campo("n", "", "padrão", "", "", false, true), campo("m", "", "", "", "", false, true)},
+                       "Ok"),
             (std::map<std::string, std::string>{{"n", "padrão"}, {"m", ""}}));
   EXPECT_EQ(escolher("T", "x", opcoes, "b"), "b");
   esperarEnter("Enter");
@@ -455,9 +444,9 @@ TEST_F(Dialogo, JanelaEscolherFormularioMarcar) {
   EXPECT_EQ(e.opcoes[0].Dica, "dica");
   EXPECT_TRUE(e.opcoes[1].Destaque);
 
-  const std::vector<Campo> campos = {campo("nome", "Nome", "", true),
-                                     campo("os", "OS", "12"),
-                                     campo("obs", "Obs", "nada", false, "area", true)};
+  const std::vector<Campo> campos = {campo("nome", "Nome", "", "", "", false, true),
+                                     campo("os", "OS", "12", ""),
+                                     campo("obs", "Obs", "nada", "", "area", true)};
   j->formularios = {{{"nome", " Ana "}, {"obs", ""}, {"intruso", "x"}}};
   EXPECT_EQ(formulario("Cliente", "t", campos, "Salvar"),
             (std::map<std::string, std::string>{{"nome", "Ana"}, {"os", "12"}, {"obs", ""}}));

@@ -10,6 +10,7 @@
 #include "base/arquivos.h"
 #include "base/json.h"
 #include "base/texto.h"
+#include "base/teste/pasta_temporaria.h"
 #include "record/ficha_json.h"
 #include "dialogo/dialogo.h"
 #include "dialogo/teste/console.h"
@@ -76,15 +77,12 @@ std::shared_ptr<const BaseModelos> copiaDeTeste() {
 // Own program and Documents folders, a fake console, the fake maker service.
 class BaseTeste : public ::testing::Test {
  protected:
-  fs::path raiz;
+  PastaTemporaria raiz{"zr-base-"};
   std::shared_ptr<ConsoleFalso> con = std::make_shared<ConsoleFalso>();
   std::unique_ptr<ServicoFalso> falso;
   AcessoBase acesso;
 
   void SetUp() override {
-    std::random_device rd;
-    raiz = fs::temp_directory_path() / ("zr-base-" + std::to_string(rd()));
-    fs::remove_all(raiz);
     fs::create_directories(raiz / "pendrive");
     fs::create_directories(raiz / "Documentos");
     auto f = ServicoFalso::iniciar();
@@ -102,8 +100,6 @@ class BaseTeste : public ::testing::Test {
   void TearDown() override {
     definirAuto(false);
     usarConsole(nullptr);
-    std::error_code ec;
-    fs::remove_all(raiz, ec);
   }
   fs::path primario() const { return raiz / "pendrive" / "base-modelos.json"; }
   fs::path reserva() const { return raiz / "Documentos" / "Zelk Raraduzida" / "base-modelos.json"; }

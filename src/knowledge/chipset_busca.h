@@ -10,6 +10,7 @@
 
 #include <boost/regex.hpp>
 
+#include "base/texto.h"
 #include "knowledge/chipset.h"
 
 namespace chipset_detalhe {
@@ -24,12 +25,6 @@ inline const boost::regex& padraoCodigo() {
   return r;
 }
 
-inline std::string maiusculas(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 }  // namespace chipset_detalhe
 
 /// The row of the first chipset code found, text by text in list order and
@@ -40,7 +35,7 @@ inline std::optional<InfoChipset> acharChipset(const std::vector<std::string>& t
   for (const auto& t : textos) {
     try {
       for (boost::sregex_iterator m(t.begin(), t.end(), chipset_detalhe::padraoCodigo()), fim; m != fim; ++m) {
-        std::string chave = chipset_detalhe::maiusculas((*m)[1].str());
+        std::string chave = texto::maiusculasASCII((*m)[1].str());
         if (auto i = tabela.find(chave); i != tabela.end()) return i->second;
         if (chave.ends_with('E')) {
           chave.pop_back();

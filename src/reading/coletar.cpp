@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 
+#include "base/excecao.h"
 #include "reading/discos.h"
 #include "reading/eventos.h"
 #include "reading/ler_chipset.h"
@@ -45,20 +46,6 @@ const std::vector<PassoLeitura>& passosDeLeitura() {
   return passos;
 }
 
-namespace {
-
-std::string textoDaQuebra(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& x) {
-    return x.what();
-  } catch (...) {
-    return "exceção desconhecida";
-  }
-}
-
-}  // namespace
-
 Ficha coletar(const Plataforma& plataforma, const std::vector<PassoLeitura>& passos) {
   Ficha f;
   f.Coletado = Tempo::agora();
@@ -71,7 +58,7 @@ Ficha coletar(const Plataforma& plataforma, const std::vector<PassoLeitura>& pas
     try {
       if (passo.operacao) passo.operacao(f, plataforma);
     } catch (...) {
-      f.aviso("%s: falha inesperada (%v)", passo.rotulo, textoDaQuebra(std::current_exception()));
+      f.aviso("%s: falha inesperada (%v)", passo.rotulo, textoDaExcecao(std::current_exception()));
     }
     linhaCor(corVerde, "ok  %s", tempoCurto(std::chrono::steady_clock::now() - inicio));
   }

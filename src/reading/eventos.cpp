@@ -219,9 +219,7 @@ ErrosSeparados separarErrosDisco(std::string_view saida, std::string_view letra)
       continue;
     }
     if (!marca.empty()) {
-      std::string alto(peca);
-      for (char& c : alto) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (contem(alto, marca)) ++r.soltos;
+      if (contem(maiusculasASCII(peca), marca)) ++r.soltos;
     }
   }
   return r;

@@ -28,12 +28,7 @@ bool ehBranco(char c) { return c == ' ' || c == '\t'; }
 
 // ASCII letters only, so that positions found in the copy are positions in
 // the original (texto::minusculas turns a stray byte into three).
-std::string minusculasASCII(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
+using texto::minusculasASCII;
 
 std::string_view semBrancos(std::string_view s) {
   while (!s.empty() && ehBranco(s.front())) s.remove_prefix(1);
@@ -54,9 +49,7 @@ std::string_view nomeDoArquivo(std::string_view caminho) {
   return p == std::string_view::npos ? caminho : caminho.substr(p + 1);
 }
 
-bool comecaSemCaixa(std::string_view s, std::string_view prefixo) {
-  return texto::comeca(texto::minusculas(s), prefixo);
-}
+using texto::comecaSemCaixa;
 
 // A binary value with at least one byte; nothing otherwise.
 std::optional<uint8_t> primeiroByte(Registro& r, const std::string& chave, const std::string& nome) {

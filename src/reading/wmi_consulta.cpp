@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/excecao.h"
 #include "base/formato.h"
 #include "base/linha_solta.h"
 
@@ -123,16 +124,6 @@ struct Vaga {
   std::optional<Desfecho> desfecho;
 };
 
-std::string textoDaQuebra(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& x) {
-    return x.what();
-  } catch (...) {
-    return "exceção desconhecida";
-  }
-}
-
 }  // namespace
 
 Desfecho rodarComLimite(std::function<Falha()> tarefa, std::chrono::milliseconds limite) {
@@ -144,7 +135,7 @@ Desfecho rodarComLimite(std::function<Falha()> tarefa, std::chrono::milliseconds
         d.erro = tarefa();
         d.entregar = true;
       } catch (...) {
-        d.erro = falha(formatar(erroQuebraWMI, textoDaQuebra(std::current_exception())));
+        d.erro = falha(formatar(erroQuebraWMI, textoDaExcecao(std::current_exception())));
       }
       // Free what the query captured before signalling, so a caller that
       // sees the slot filled no longer shares anything with this task.

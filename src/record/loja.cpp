@@ -10,10 +10,7 @@
 namespace {
 
 constexpr std::size_t logoMaximo = 3u << 20;  // 3 MiB
-
-bool comecaSemCaixa(std::string_view s, std::string_view prefixo) {
-  return s.size() >= prefixo.size() && texto::minusculas(s.substr(0, prefixo.size())) == prefixo;
-}
+using texto::comecaSemCaixa;
 
 }  // namespace
 

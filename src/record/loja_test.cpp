@@ -6,19 +6,15 @@
 #include <random>
 
 #include "base/arquivos.h"
+#include "base/teste/pasta_temporaria.h"
 
 namespace {
 
 // A program folder of its own.
 class LogoDaLoja : public ::testing::Test {
  protected:
-  fs::path p;
+  PastaTemporaria p{"zr-logo-"};
 
-  void SetUp() override {
-    p = fs::temp_directory_path() / ("zr-logo-" + std::to_string(std::random_device{}()));
-    fs::create_directories(p);
-  }
-  void TearDown() override { fs::remove_all(p); }
   std::string pasta() const { return textoDoCaminho(p); }
   static void gravar(const fs::path& arquivo, const std::string& conteudo) {
     std::ofstream(arquivo, std::ios::binary) << conteudo;

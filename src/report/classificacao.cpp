@@ -35,22 +35,8 @@ bool acha(const boost::regex& re, const std::string& s, boost::smatch* m = nullp
   return boost::regex_search(s, m ? *m : local, re);
 }
 
-std::string maiusculasASCII(std::string s) {
-  for (auto& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-bool igualSemCaixa(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+using texto::igualSemCaixa;
+using texto::maiusculasASCII;
 
 int64_t geracaoCoreI(const std::string& d) {
   if (d.size() == 5) return (d[0] - '0') * 10 + (d[1] - '0');

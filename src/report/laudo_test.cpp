@@ -9,6 +9,7 @@
 
 #include "base/arquivos.h"
 #include "base/texto.h"
+#include "base/teste/pasta_temporaria.h"
 #include "report/avaliacao.h"
 #include "report/teste/laudo.h"
 
@@ -29,15 +30,6 @@ std::vector<std::string> rotulos(const std::vector<LinhaFicha>& linhas) {
 // A fresh folder per test, removed at the end.
 class PastaLaudo : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    pasta = fs::temp_directory_path() / caminho("zr-laudo-" + std::to_string(rd()) + "-ção");
-    fs::create_directories(pasta);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(pasta, ec);
-  }
   std::string texto(const std::string& nome) const { return textoDoCaminho(pasta / caminho(nome)); }
   std::vector<std::string> arquivos() const {
     std::vector<std::string> r;
@@ -45,7 +37,7 @@ class PastaLaudo : public ::testing::Test {
     std::sort(r.begin(), r.end());
     return r;
   }
-  fs::path pasta;
+  PastaTemporaria pasta{"zr-laudo-", "-ção"};
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/arquivos.h"
+#include "base/excecao.h"
 #include "dialogo/dialogo.h"
 #include "run/pastas.h"
 #include "run/saida.h"
@@ -20,13 +21,7 @@ std::recursive_mutex muQuebra;
 
 std::string descricaoDaExcecao(std::exception_ptr e) {
   if (!e) return "std::terminate sem exceção";
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& x) {
-    return x.what();
-  } catch (...) {
-    return "exceção desconhecida";
-  }
+  return textoDaExcecao(e);
 }
 
 // Called with the stack still at the throw point: with no handler found the

@@ -12,19 +12,6 @@ namespace {
 
 constexpr std::size_t dicaMaxima = 90;  // characters
 
-Campo campo(std::string nome, std::string rotulo, std::string valor, std::string dica, std::string tipo = "",
-            bool largo = false, bool obrig = false) {
-  Campo c;
-  c.Nome = std::move(nome);
-  c.Rotulo = std::move(rotulo);
-  c.Valor = std::move(valor);
-  c.Dica = std::move(dica);
-  c.Tipo = std::move(tipo);
-  c.Largo = largo;
-  c.Obrig = obrig;
-  return c;
-}
-
 std::string decimal(int64_t n) { return std::to_string(n); }
 
 std::string resposta(const std::map<std::string, std::string>& r, const std::string& nome) {

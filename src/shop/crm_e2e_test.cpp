@@ -1,34 +1,25 @@
 // A whole run of the program against the fake maker service: the intake picks
 // the CRM's first open order in auto mode and the saved report goes back to it.
-// The program is named by ZR_PROGRAMA (the host build's zelk-raraduzida, or
-// the Windows one with ZR_EMULADOR naming what runs it, e.g. tools/wine-rodar);
-// the test is skipped when that is not set. The command goes through the host's shell.
+// The program is named by ZR_PROGRAMA (see teste/rodada.h); the test is
+// skipped when that is not set.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <random>
 
 #include <nlohmann/json.hpp>
 
 #include "base/arquivos.h"
 #include "base/texto.h"
 #include "dialogo/dialogo.h"
+#include "base/teste/pasta_temporaria.h"
 #include "service/teste/servico_falso.h"
+#include "shop/teste/rodada.h"
 
 using json = nlohmann::ordered_json;
 
 namespace {
 
-void gravar(const fs::path& p, std::string_view s) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f.write(s.data(), static_cast<std::streamsize>(s.size()));
-}
-
-std::string ler(const fs::path& p) {
-  auto r = lerArquivo(p);
-  return r ? *r : std::string();
-}
+using rodada::ler;
 
 // The only file of a folder whose name starts with `prefixo`.
 fs::path unico(const fs::path& pasta, const std::string& prefixo) {
@@ -64,32 +55,9 @@ TEST(CRMPontaAPonta, AutoMandaOLaudoParaAPrimeiraOS) {
   falso.responder("POST", "/api/v1/crm/os/1284/laudo", {200, R"({"ok":true})"});
 
   // The program runs from a folder of its own, where the shop's code is kept.
-  std::random_device rd;
-  fs::path raiz = fs::temp_directory_path() / ("zr-crm-e2e-" + std::to_string(rd()));
-  fs::create_directories(raiz / "pendrive");
-  struct Apagar {
-    fs::path p;
-    ~Apagar() {
-      std::error_code ec;
-      fs::remove_all(p, ec);
-    }
-  } apagar{raiz};
-  fs::path exe = raiz / "pendrive" / caminho(textoDoCaminho(caminho(programa).filename()));
-  fs::copy_file(caminho(programa), exe);
-  fs::permissions(exe, fs::perms::owner_all, fs::perm_options::add);
+  PastaTemporaria raiz("zr-crm-e2e-");
   const std::string codigo = "Zk-e2e-4410";
-  gravar(raiz / "pendrive" / "codigo-loja.txt", codigo);
-
-  fs::path saida = raiz / "saida.txt";
-  const char* emulador = std::getenv("ZR_EMULADOR");
-  std::string antes = emulador && *emulador ? "'" + std::string(emulador) + "' " : std::string();
-  // Under Wine the elevation relaunch is not asked for, as in the other Windows runs.
-  std::string extra = antes.empty() ? std::string() : std::string(" -sem-admin");
-  std::string comando = antes + "'" + textoDoCaminho(exe) + "'" + extra +
-                        " -auto -nao-abrir -rapido -sem-internet -base-url '" + falso.base() + "' -pasta '" +
-                        textoDoCaminho(raiz / "historico") + "' < /dev/null > '" + textoDoCaminho(saida) + "' 2>&1";
-  int status = std::system(comando.c_str());
-  std::string out = ler(saida);
+  auto [status, out] = rodada::rodar(programa, raiz, codigo, falso.base());
   ASSERT_EQ(status, 0) << out;
 
   EXPECT_NE(out.find("  Mandando o laudo pra OS 1284 no CRM..."), std::string::npos) << out;

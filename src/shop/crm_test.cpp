@@ -10,6 +10,7 @@
 
 #include "base/arquivos.h"
 #include "base/texto.h"
+#include "base/teste/pasta_temporaria.h"
 #include "record/ficha.h"
 #include "report/avaliacao.h"
 #include "dialogo/dialogo.h"
@@ -71,7 +72,7 @@ class CRMTeste : public ::testing::Test {
  protected:
   std::unique_ptr<ServicoFalso> falso;
   ServicoZelk servico;
-  fs::path pasta;
+  PastaTemporaria pasta{"zr-crm-"};
   std::shared_ptr<ConsoleFalso> con = std::make_shared<ConsoleFalso>();
   const std::string codigo = "Zk-crm-7731";
 
@@ -80,9 +81,6 @@ class CRMTeste : public ::testing::Test {
     ASSERT_TRUE(f) << f.error().mensagem;
     falso = std::move(*f);
     servico = {clienteHTTP(), falso->base(), codigo};
-    std::random_device rd;
-    pasta = fs::temp_directory_path() / ("zr-crm-" + std::to_string(rd()));
-    fs::create_directories(pasta);
     definirAuto(false);
     definirJanela(nullptr);
     usarConsole(con);
@@ -92,8 +90,6 @@ class CRMTeste : public ::testing::Test {
     definirAuto(false);
     definirJanela(nullptr);
     usarConsole(nullptr);
-    std::error_code ec;
-    fs::remove_all(pasta, ec);
   }
   std::string programa() const { return textoDoCaminho(pasta); }
   std::shared_ptr<JanelaFalsa> janela() {

@@ -52,19 +52,6 @@ Campo campoDoCodigo(bool guardado) {
   return c;
 }
 
-Campo campo(std::string nome, std::string rotulo, std::string valor, std::string dica, std::string tipo = "",
-            bool largo = false, bool obrig = false) {
-  Campo c;
-  c.Nome = std::move(nome);
-  c.Rotulo = std::move(rotulo);
-  c.Valor = std::move(valor);
-  c.Dica = std::move(dica);
-  c.Tipo = std::move(tipo);
-  c.Largo = largo;
-  c.Obrig = obrig;
-  return c;
-}
-
 void mudarCodigo(const PastasLoja& p, const std::string& resposta) {
   switch (mudancaDoCodigo(resposta)) {
     case MudancaCodigo::manter: return;

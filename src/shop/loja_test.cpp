@@ -6,6 +6,7 @@
 #include <random>
 
 #include "base/arquivos.h"
+#include "base/teste/pasta_temporaria.h"
 #include "dialogo/dialogo.h"
 #include "dialogo/teste/console.h"
 #include "shop/codigo_loja.h"
@@ -27,14 +28,11 @@ std::string ler(const fs::path& p) {
 // no window, no auto mode.
 class LojaTeste : public ::testing::Test {
  protected:
-  fs::path raiz;
+  PastaTemporaria raiz{"zr-loja-"};
   PastasLoja pastas;
   std::shared_ptr<ConsoleFalso> con = std::make_shared<ConsoleFalso>();
 
   void SetUp() override {
-    std::random_device rd;
-    raiz = fs::temp_directory_path() / ("zr-loja-" + std::to_string(rd()));
-    fs::remove_all(raiz);
     fs::create_directories(raiz / "pendrive");
     fs::create_directories(raiz / "Documentos");
     pastas.programa = textoDoCaminho(raiz / "pendrive");
@@ -48,8 +46,6 @@ class LojaTeste : public ::testing::Test {
     definirAuto(false);
     definirJanela(nullptr);
     usarConsole(nullptr);
-    std::error_code ec;
-    fs::remove_all(raiz, ec);
   }
   fs::path primario() const { return raiz / "pendrive" / "loja.json"; }
   fs::path reserva() const { return raiz / "Documentos" / "Zelk Raraduzida" / "loja.json"; }

@@ -1,20 +1,20 @@
 // Whole runs of the program against a maker service that misbehaves: each
 // run still ends normally, writes its report, and says only what the failed
 // call is meant to say. The program is named by ZR_PROGRAMA (see
-// crm_e2e_test.cpp); the test is skipped when that is not set. Stalls that
+// teste/rodada.h); the test is skipped when that is not set. Stalls that
 // last a whole time limit are few here: the client tests cover the rest.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <random>
 
 #include <nlohmann/json.hpp>
 
 #include "base/arquivos.h"
 #include "base/texto.h"
+#include "base/teste/pasta_temporaria.h"
 #include "service/teste/servico_falso.h"
+#include "shop/teste/rodada.h"
 
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
@@ -44,15 +44,8 @@ RespostaFalsa mal(Desvio d, std::string corpo = {}, std::size_t tamanho = 0) {
   return r;
 }
 
-void gravar(const fs::path& p, std::string_view s) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f.write(s.data(), static_cast<std::streamsize>(s.size()));
-}
-
-std::string ler(const fs::path& p) {
-  auto r = lerArquivo(p);
-  return r ? *r : std::string();
-}
+using rodada::gravar;
+using rodada::ler;
 
 // Files under `pasta` (any depth) whose name starts with `prefixo`.
 int contar(const fs::path& pasta, const std::string& prefixo) {
@@ -128,7 +121,6 @@ TEST(ServicoHostilPontaAPonta, ORodarTerminaComOServicoQuebrado) {
        true, {mandando, guardado}, {naoMandou}},
   };
 
-  std::random_device rd;
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     auto f = ServicoFalso::iniciar();
@@ -136,26 +128,10 @@ TEST(ServicoHostilPontaAPonta, ORodarTerminaComOServicoQuebrado) {
     auto& falso = **f;
     c.roteiro(falso);
 
-    fs::path raiz = fs::temp_directory_path() / ("zr-hostil-e2e-" + std::to_string(rd()));
-    fs::create_directories(raiz / "pendrive");
-    struct Apagar {
-      fs::path p;
-      ~Apagar() {
-        std::error_code ec;
-        fs::remove_all(p, ec);
-      }
-    } apagar{raiz};
-    fs::path exe = raiz / "pendrive" / caminho(textoDoCaminho(caminho(programa).filename()));
-    fs::copy_file(caminho(programa), exe);
-    fs::permissions(exe, fs::perms::owner_all, fs::perm_options::add);
+    PastaTemporaria raiz("zr-hostil-e2e-");
     const std::string codigo = "Zk-hostil-7731";
-    gravar(raiz / "pendrive" / "codigo-loja.txt", codigo);
-
-    fs::path saida = raiz / "saida.txt";
-    const char* emulador = std::getenv("ZR_EMULADOR");
-    std::string antes = emulador && *emulador ? "'" + std::string(emulador) + "' " : std::string();
-    std::string extra = antes.empty() ? std::string() : std::string(" -sem-admin");
-    if (antes.empty()) {
+    std::string extra;
+    if (rodada::emulador().empty()) {
       // The notebook sample as a model the built-in base does not know, so
       // the run asks the (misbehaving) service about it.
       const char* fonte = std::getenv("ZR_FONTE");
@@ -168,11 +144,7 @@ TEST(ServicoHostilPontaAPonta, ORodarTerminaComOServicoQuebrado) {
       gravar(raiz / "maquina.json", m.dump());
       extra = " -maquina '" + textoDoCaminho(raiz / "maquina.json") + "'";
     }
-    std::string comando = antes + "'" + textoDoCaminho(exe) + "'" + extra +
-                          " -auto -nao-abrir -rapido -sem-internet -base-url '" + falso.base() + "' -pasta '" +
-                          textoDoCaminho(raiz / "historico") + "' < /dev/null > '" + textoDoCaminho(saida) + "' 2>&1";
-    int status = std::system(comando.c_str());
-    std::string out = ler(saida);
+    auto [status, out] = rodada::rodar(programa, raiz, codigo, falso.base(), extra);
     ASSERT_EQ(status, 0) << out;
 
     // The report and the data file were written, in the order's folder when there is one.

@@ -8,18 +8,14 @@
 
 #include <boost/asio.hpp>
 
+#include "base/texto.h"
+
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using Relogio = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 namespace {
-
-std::string minusculas(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
 
 std::string_view aparar(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -35,7 +31,7 @@ milliseconds falta(Relogio::time_point ate) {
 }  // namespace
 
 std::string RespostaCrua::cabecalho(std::string_view nome) const {
-  std::string n = minusculas(nome);
+  std::string n = texto::minusculasASCII(nome);
   for (const auto& [k, v] : cabecalhos)
     if (k == n) return v;
   return {};
@@ -120,7 +116,7 @@ std::optional<RespostaCrua> ConexaoCrua::ler(milliseconds limite) {
     std::string_view l = cab.substr(ini, eol == std::string_view::npos ? std::string_view::npos : eol - ini);
     auto dois = l.find(':');
     if (dois == std::string_view::npos) return std::nullopt;
-    r.cabecalhos.emplace_back(minusculas(aparar(l.substr(0, dois))), std::string(aparar(l.substr(dois + 1))));
+    r.cabecalhos.emplace_back(texto::minusculasASCII(aparar(l.substr(0, dois))), std::string(aparar(l.substr(dois + 1))));
   }
   m.guardado.erase(0, fimCab + 4);
 

@@ -53,4 +53,14 @@ std::string hex32(uint32_t v) {
   return b;
 }
 
+HMODULE bibliotecaDoSistema(const wchar_t* nome) {
+  wchar_t pasta[MAX_PATH + 1];
+  UINT n = GetSystemDirectoryW(pasta, MAX_PATH + 1);
+  if (n == 0 || n > MAX_PATH) return nullptr;
+  std::wstring c(pasta, n);
+  c += L"\\";
+  c += nome;
+  return LoadLibraryW(c.c_str());
+}
+
 }  // namespace win

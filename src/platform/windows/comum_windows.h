@@ -38,6 +38,15 @@ std::string causa(DWORD codigo);
 // "0x80041010": eight hex digits, upper case.
 std::string hex32(uint32_t v);
 
+// A system DLL by its full path, never one found beside the program (the
+// program runs from a stick anybody may write to). Null when it fails.
+HMODULE bibliotecaDoSistema(const wchar_t* nome);
+// A function of a loaded DLL; null when the DLL or the function is missing.
+template <typename F>
+F funcao(HMODULE m, const char* nome) {
+  return m ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, nome))) : nullptr;
+}
+
 // A handle closed on destruction (null and INVALID_HANDLE_VALUE are both "none").
 class Alca {
  public:

@@ -13,22 +13,8 @@
 
 namespace {
 
-// A system DLL by its full path, never one found beside the program (the
-// program runs from a stick anybody may write to).
-HMODULE bibliotecaDoSistema(const wchar_t* nome) {
-  wchar_t pasta[MAX_PATH + 1];
-  UINT n = GetSystemDirectoryW(pasta, MAX_PATH + 1);
-  if (n == 0 || n > MAX_PATH) return nullptr;
-  std::wstring c(pasta, n);
-  c += L"\\";
-  c += nome;
-  return LoadLibraryW(c.c_str());
-}
-
-template <typename F>
-F funcao(HMODULE m, const char* nome) {
-  return m ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, nome))) : nullptr;
-}
+using win::bibliotecaDoSistema;
+using win::funcao;
 
 // The PDH calls used, loaded once.
 struct Pdh {

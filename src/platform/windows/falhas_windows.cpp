@@ -61,15 +61,11 @@ struct Dbghelp {
   SimboloFn simbolo = nullptr;
 
   Dbghelp() {
-    wchar_t pasta[MAX_PATH + 1];
-    UINT n = GetSystemDirectoryW(pasta, MAX_PATH + 1);
-    if (n == 0 || n > MAX_PATH) return;
-    std::wstring caminho = std::wstring(pasta, n) + L"\\dbghelp.dll";
-    HMODULE m = LoadLibraryW(caminho.c_str());
+    HMODULE m = bibliotecaDoSistema(L"dbghelp.dll");
     if (!m) return;
-    auto opcoes = reinterpret_cast<OpcoesFn>(reinterpret_cast<void*>(GetProcAddress(m, "SymSetOptions")));
-    auto iniciar = reinterpret_cast<IniciarFn>(reinterpret_cast<void*>(GetProcAddress(m, "SymInitialize")));
-    auto sim = reinterpret_cast<SimboloFn>(reinterpret_cast<void*>(GetProcAddress(m, "SymFromAddr")));
+    auto opcoes = funcao<OpcoesFn>(m, "SymSetOptions");
+    auto iniciar = funcao<IniciarFn>(m, "SymInitialize");
+    auto sim = funcao<SimboloFn>(m, "SymFromAddr");
     if (!opcoes || !iniciar || !sim) return;
     opcoes(SYMOPT_DEFERRED_LOADS | SYMOPT_UNDNAME | SYMOPT_FAIL_CRITICAL_ERRORS | SYMOPT_NO_PROMPTS);
     if (iniciar(GetCurrentProcess(), nullptr, TRUE)) simbolo = sim;

@@ -76,17 +76,6 @@ class ArquivoPresoWindows final : public ArquivoPreso {
   Alca h_;
 };
 
-// A system DLL by its full path, never one found beside the program.
-HMODULE bibliotecaDoSistema(const wchar_t* nome) {
-  wchar_t pasta[MAX_PATH + 1];
-  UINT n = GetSystemDirectoryW(pasta, MAX_PATH + 1);
-  if (n == 0 || n > MAX_PATH) return nullptr;
-  std::wstring c(pasta, n);
-  c += L"\\";
-  c += nome;
-  return LoadLibraryW(c.c_str());
-}
-
 // Service handles closed on every way out.
 struct AlcaServico {
   SC_HANDLE h = nullptr;
@@ -153,9 +142,7 @@ class PawnIOWindows final : public PawnIO {
     using Desinstalar = BOOL(WINAPI*)(PCWSTR, DWORD, PVOID);
     // Loaded when needed: the program links no SetupAPI otherwise.
     static HMODULE setupapi = bibliotecaDoSistema(L"setupapi.dll");
-    auto f = setupapi ? reinterpret_cast<Desinstalar>(
-                            reinterpret_cast<void*>(GetProcAddress(setupapi, "SetupUninstallOEMInfW")))
-                      : nullptr;
+    auto f = funcao<Desinstalar>(setupapi, "SetupUninstallOEMInfW");
     if (!f) return std::unexpected(erroDoSistema(ERROR_PROC_NOT_FOUND));
     std::wstring nome = largo(nomeINF);
     if (!f(nome.c_str(), suoiForcarApagar, nullptr)) return std::unexpected(erroDoSistema(GetLastError()));

@@ -7,6 +7,7 @@
 
 #include "base/formato.h"
 #include "base/linha_comando.h"
+#include "base/texto.h"
 #include "platform/windows/comum_windows.h"
 
 // Structures filled here by hand, checked against the x64 layout.
@@ -188,8 +189,7 @@ Alca novoTrabalho() {
 // each gets a console of its own, in the system's OEM code page (850 on
 // Brazilian Windows), not ours.
 bool escreveNaPaginaDoConsole(const std::string& programa) {
-  std::string nome = programa.substr(programa.find_last_of("\\/:") + 1);
-  for (char& c : nome) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string nome = texto::minusculasASCII(programa.substr(programa.find_last_of("\\/:") + 1));
   if (nome.size() > 4 && nome.compare(nome.size() - 4, 4, ".exe") == 0) nome.resize(nome.size() - 4);
   return nome == "powercfg" || nome == "fsutil" || nome == "defrag";
 }

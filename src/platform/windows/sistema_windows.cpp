@@ -25,8 +25,7 @@ using EstadoExecucaoFn = EXECUTION_STATE(WINAPI*)(EXECUTION_STATE);
 EstadoExecucaoFn estadoExecucaoFn() {
   static const EstadoExecucaoFn f = [] {
     HMODULE k = GetModuleHandleW(L"kernel32.dll");
-    return k ? reinterpret_cast<EstadoExecucaoFn>(reinterpret_cast<void*>(GetProcAddress(k, "SetThreadExecutionState")))
-             : nullptr;
+    return funcao<EstadoExecucaoFn>(k, "SetThreadExecutionState");
   }();
   return f;
 }

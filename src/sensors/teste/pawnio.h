@@ -22,6 +22,7 @@
 
 #include "base/arquivos.h"
 #include "base/texto.h"
+#include "base/teste/pasta_temporaria.h"
 #include "platform/pawnio.h"
 #include "platform/registro.h"
 #include "platform/sistema.h"
@@ -323,7 +324,7 @@ class PawnIODeTeste : public PawnIO {
 // temporary folder, the registry and the driver facility.
 class MaquinaPawnIO : public ::testing::Test {
  protected:
-  fs::path raiz;
+  PastaTemporaria raiz{"zr-pawnio-"};
   std::shared_ptr<RegistroDeTeste> reg = std::make_shared<RegistroDeTeste>();
   std::shared_ptr<SistemaDeTestePawnIO> sis = std::make_shared<SistemaDeTestePawnIO>();
   std::shared_ptr<PawnIODeTeste> drv = std::make_shared<PawnIODeTeste>();
@@ -331,8 +332,6 @@ class MaquinaPawnIO : public ::testing::Test {
   const std::string instalador = std::string("MZ instalador do PawnIO\0com zeros", 34);
 
   void SetUp() override {
-    std::random_device rd;
-    raiz = fs::temp_directory_path() / ("zr-pawnio-" + std::to_string(rd()));
     fs::create_directories(raiz / "C" / "Windows" / "INF");
     fs::create_directories(raiz / "C" / "Temp");
     sis->temp = textoDoCaminho(raiz / "C" / "Temp");
@@ -342,10 +341,6 @@ class MaquinaPawnIO : public ::testing::Test {
     f.sistema = sis;
     f.pawnio = drv;
     f.dados.instalador = instalador;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(raiz, ec);
   }
   void arquivo(const fs::path& p, std::string_view conteudo) {
     fs::create_directories(p.parent_path());

@@ -24,6 +24,7 @@
 #include <boost/asio/write.hpp>
 
 #include "base/formato.h"
+#include "base/texto.h"
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
@@ -35,12 +36,6 @@ constexpr auto semErro = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t tetoCabecalho = 16u << 10;
 constexpr std::size_t tetoCorpo = 32u << 20;  // reports uploaded to the CRM are a few megabytes
 constexpr auto limiteLeitura = 10s;             // to read one whole request
-
-std::string minusculas(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
 
 std::string_view aparar(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -280,16 +275,16 @@ asio::awaitable<void> Conexao::rodar() {
     if (total > tetoCabecalho) co_return fechar();
     auto c = l.find(':');
     if (c == std::string::npos) continue;
-    p.cabecalhos.emplace_back(minusculas(aparar(std::string_view(l).substr(0, c))),
+    p.cabecalhos.emplace_back(texto::minusculasASCII(aparar(std::string_view(l).substr(0, c))),
                               std::string(aparar(std::string_view(l).substr(c + 1))));
   }
-  bool emPedacos = minusculas(p.cabecalho("Transfer-Encoding")).find("chunked") != std::string::npos;
+  bool emPedacos = texto::minusculasASCII(p.cabecalho("Transfer-Encoding")).find("chunked") != std::string::npos;
   std::size_t tamanho = 0;
   if (std::string t = p.cabecalho("Content-Length"); !t.empty() && !emPedacos) {
     auto [q, ec] = std::from_chars(t.data(), t.data() + t.size(), tamanho);
     if (ec != std::errc() || q != t.data() + t.size()) co_return fechar();
   }
-  if ((emPedacos || tamanho > 0) && minusculas(p.cabecalho("Expect")) == "100-continue") {
+  if ((emPedacos || tamanho > 0) && texto::minusculasASCII(p.cabecalho("Expect")) == "100-continue") {
     const std::string continua = "HTTP/1.1 100 Continue\r\n\r\n";
     if (!co_await mandar(continua)) co_return fechar();
   }
@@ -389,7 +384,7 @@ asio::awaitable<void> Conexao::responder(RespostaFalsa r, bool semCorpo) {
 }  // namespace
 
 std::string PedidoFalso::cabecalho(std::string_view nome) const {
-  std::string n = minusculas(nome);
+  std::string n = texto::minusculasASCII(nome);
   for (const auto& [k, v] : cabecalhos)
     if (k == n) return v;
   return {};
