@@ -34,7 +34,7 @@ Resultado<std::string> lerArquivo(const fs::path& p, std::size_t maximo) {
   return r;
 }
 
-Falha gravarAtomico(const fs::path& p, std::string_view conteudo) {
+Falha gravarAtomico(const fs::path& p, std::string_view conteudo, bool privado) {
   fs::path tmp;
   Falha escrito = falha(formatar("não consegui criar um arquivo temporário para %s", textoDoCaminho(p)));
   // A fresh name each time: a leftover of another run is never written into.
@@ -43,7 +43,7 @@ Falha gravarAtomico(const fs::path& p, std::string_view conteudo) {
     if (!nome) return falha(formatar("não consegui gravar %s: %s", textoDoCaminho(p), nome.error().mensagem));
     tmp = p;
     tmp += caminho(".tmp-" + *nome);
-    escrito = gravarArquivoNoDisco(tmp, conteudo);
+    escrito = gravarArquivoNoDisco(tmp, conteudo, privado);
     if (escrito || escrito.error().codigoSistema != EEXIST) break;
   }
   if (!escrito) return escrito;

@@ -19,7 +19,9 @@ Resultado<std::string> lerArquivo(const fs::path& p, std::size_t maximo = 64u <<
 // Writes a temporary file in the same folder, waits until its data is on the
 // disk, then renames it over `p` (and flushes the folder where the system
 // allows it): a power cut leaves the old file or the new one, never an empty one.
-Falha gravarAtomico(const fs::path& p, std::string_view conteudo);
+// `privado`: a secret, readable by its owner only from its first byte on
+// (where the file system keeps permissions).
+Falha gravarAtomico(const fs::path& p, std::string_view conteudo, bool privado = false);
 // Appends; creates the file when missing.
 Falha acrescentar(const fs::path& p, std::string_view conteudo);
 // Before a file is written over: when `p` holds something that `legivel`

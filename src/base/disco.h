@@ -11,7 +11,9 @@
 /// Creates the file `p`, which must not exist yet, writes `conteudo` and
 /// waits until the data is on the disk (not only in the system's cache).
 /// Fails, leaving nothing behind, when `p` exists or anything goes wrong.
-Falha gravarArquivoNoDisco(const std::filesystem::path& p, std::string_view conteudo);
+/// `privado`: the file is readable by its owner only from the start, where
+/// the file system keeps such permissions (not on Windows' FAT sticks).
+Falha gravarArquivoNoDisco(const std::filesystem::path& p, std::string_view conteudo, bool privado = false);
 
 /// Makes the folder's own entries (a rename just done in it) reach the disk
 /// where the system allows it; elsewhere it does nothing.

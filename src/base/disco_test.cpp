@@ -57,6 +57,21 @@ TEST_F(PastaDisco, GravarAtomicoTrocaInteiroESemRestos) {
   EXPECT_EQ(nomes(), (std::vector<std::string>{"dados 2026-03-07 09h05.json", "ocupado"}));
 }
 
+// A secret goes through the same safe write, private to its owner from the start.
+TEST_F(PastaDisco, GravarAtomicoPrivado) {
+  const fs::path p = pasta / caminho("codigo-loja.txt");
+  ASSERT_TRUE(gravarAtomico(p, "abc", true));
+  ASSERT_TRUE(gravarAtomico(p, "def", true));
+  EXPECT_EQ(*lerArquivo(p), "def");
+  EXPECT_EQ(nomes(), std::vector<std::string>{"codigo-loja.txt"});
+#ifndef _WIN32
+  const auto outros = fs::perms::group_all | fs::perms::others_all;
+  EXPECT_EQ(fs::status(p).permissions() & outros, fs::perms::none);
+  ASSERT_TRUE(gravarAtomico(pasta / "comum.txt", "x"));
+  EXPECT_NE(fs::status(pasta / "comum.txt").permissions() & fs::perms::others_read, fs::perms::none);
+#endif
+}
+
 TEST_F(PastaDisco, CriarSeAusenteUmSoGanha) {
   const fs::path p = pasta / caminho("Laudo 2026-03-07 09h05.html");
   constexpr int n = 8;

@@ -9,6 +9,7 @@
 #include "base/disco.h"
 #include "base/ed25519.h"
 #include "base/erro.h"
+#include "base/excecao.h"
 #include "base/formato.h"
 #include "base/json.h"
 #include "base/linha_comando.h"

@@ -12,38 +12,6 @@ namespace {
 
 std::string arquivoEm(const std::string& pasta) { return juntarCaminho(pasta, arquivoCodigoLoja); }
 
-// Like gravarAtomico, but the temporary file is made private to its owner
-// before the code goes into it (where the file system keeps permissions).
-Falha gravarSecreto(const fs::path& p, std::string_view conteudo) {
-  auto nome = nomeAleatorio();
-  if (!nome) return falha(formatar("não consegui gravar %s: %s", textoDoCaminho(p), nome.error().mensagem));
-  auto tmp = p;
-  tmp += caminho(".tmp-" + *nome);
-  std::error_code ec;
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return falha(formatar("não consegui criar %s", textoDoCaminho(tmp)));
-  }
-  fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
-    f.flush();
-    if (!f) {
-      f.close();
-      fs::remove(tmp, ec);
-      return falha(formatar("não consegui gravar %s", textoDoCaminho(p)));
-    }
-  }
-  fs::rename(tmp, p, ec);
-  if (ec) {
-    std::error_code ec2;
-    fs::remove(tmp, ec2);
-    return falha(formatar("não consegui gravar %s: %s", textoDoCaminho(p), ec.message()), ec.value());
-  }
-  return {};
-}
-
 Falha apagar(const std::string& arquivo) {
   std::error_code ec;
   auto p = caminho(arquivo);
@@ -76,14 +44,14 @@ std::string lerCodigoLoja(const PastasLoja& p) {
 
 Falha guardarCodigoLoja(const PastasLoja& p, std::string_view codigo) {
   if (!codigoValido(codigo)) return falha("código de acesso inválido");
-  if (gravarSecreto(caminho(arquivoEm(p.programa)), codigo)) {
+  if (gravarAtomico(caminho(arquivoEm(p.programa)), codigo, true)) {
     // One copy only: a fallback from a time the stick was protected goes away.
     (void)apagar(arquivoEm(p.reserva()));
     return {};
   }
   std::error_code ec;
   fs::create_directories(caminho(p.reserva()), ec);
-  return gravarSecreto(caminho(arquivoEm(p.reserva())), codigo);
+  return gravarAtomico(caminho(arquivoEm(p.reserva())), codigo, true);
 }
 
 Falha apagarCodigoLoja(const PastasLoja& p) {

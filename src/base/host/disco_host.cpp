@@ -25,8 +25,8 @@ bool escreverTudo(int fd, std::string_view s) {
 
 }  // namespace
 
-Falha gravarArquivoNoDisco(const fs::path& p, std::string_view conteudo) {
-  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+Falha gravarArquivoNoDisco(const fs::path& p, std::string_view conteudo, bool privado) {
+  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, privado ? 0600 : 0666);
   if (fd < 0) {
     int e = errno;
     return falha(formatar("não consegui criar %s: %s", textoDoCaminho(p), std::strerror(e)), e);

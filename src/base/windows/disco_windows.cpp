@@ -30,7 +30,7 @@ bool escreverTudo(int fd, std::string_view s) {
 
 }  // namespace
 
-Falha gravarArquivoNoDisco(const fs::path& p, std::string_view conteudo) {
+Falha gravarArquivoNoDisco(const fs::path& p, std::string_view conteudo, bool) {
   int fd = criar(p);
   if (fd < 0) {
     int e = errno;
