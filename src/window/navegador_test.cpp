@@ -23,13 +23,11 @@ class RegistroDeTeste final : public Registro {
   }
   std::vector<std::pair<std::string, ValorRegistro>> valores(std::string_view, VisaoRegistro) override { return {}; }
   std::vector<std::string> subchaves(std::string_view, VisaoRegistro) override { return {}; }
-  std::optional<Erro> gravar(std::string_view, std::string_view, const ValorRegistro&, VisaoRegistro) override {
-    return Erro("somente leitura");
+  Falha gravar(std::string_view, std::string_view, const ValorRegistro&, VisaoRegistro) override {
+    return falha("somente leitura");
   }
-  std::optional<Erro> apagarValor(std::string_view, std::string_view, VisaoRegistro) override {
-    return Erro("somente leitura");
-  }
-  std::optional<Erro> apagarChave(std::string_view, VisaoRegistro) override { return Erro("somente leitura"); }
+  Falha apagarValor(std::string_view, std::string_view, VisaoRegistro) override { return falha("somente leitura"); }
+  Falha apagarChave(std::string_view, VisaoRegistro) override { return falha("somente leitura"); }
 };
 
 ValorRegistro texto(std::string s) {
