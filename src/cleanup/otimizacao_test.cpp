@@ -732,7 +732,7 @@ class PowercfgRoteiro : public Programas {
     }
     return s;
   }
-  std::optional<Erro> iniciar(const std::string&, const std::vector<std::string>&) override { return std::nullopt; }
+  Falha iniciar(const std::string&, const std::vector<std::string>&) override { return {}; }
 };
 
 }  // namespace
