@@ -360,16 +360,16 @@ void lerAmbiente(const json& v, ComputadorSimulado::Dados& d) {
 }
 
 // A folder named by a Windows path, made in the sandbox.
-std::optional<Erro> criarPasta(const ComputadorSimulado& c, const std::string& janela) {
+Falha criarPasta(const ComputadorSimulado& c, const std::string& janela) {
   auto host = c.caminhoNoHost(janela);
-  if (!host) return std::nullopt;   // not a drive path: nothing to make
+  if (!host) return {};   // not a drive path: nothing to make
   std::error_code ec;
   fs::create_directories(caminho(*host), ec);
-  if (ec) return Erro(formatar("não consegui criar %s (%s): %s", janela, *host, ec.message()));
-  return std::nullopt;
+  if (ec) return falha(formatar("não consegui criar %s (%s): %s", janela, *host, ec.message()));
+  return {};
 }
 
-std::optional<Erro> criarArquivos(const ComputadorSimulado& c, const json& v) {
+Falha criarArquivos(const ComputadorSimulado& c, const json& v) {
   lista(v, "arquivos");
   for (std::size_t i = 0; i < v.size(); ++i) {
     std::string onde = em("arquivos", formatar("item %d", i + 1));
@@ -393,22 +393,22 @@ std::optional<Erro> criarArquivos(const ComputadorSimulado& c, const json& v) {
     fs::path p = caminho(*host);
     if (!nome.empty() && (nome.back() == '\\' || nome.back() == '/')) {
       fs::create_directories(p, ec);
-      if (ec) return Erro(formatar("não consegui criar %s: %s", nome, ec.message()));
+      if (ec) return falha(formatar("não consegui criar %s: %s", nome, ec.message()));
       continue;
     }
     fs::create_directories(p.parent_path(), ec);
     if (fs::exists(p, ec)) continue;   // a kept sandbox keeps what the program did to it
     if (conteudo) {
-      if (auto r = gravarAtomico(p, *conteudo); !r) return r.error();
+      if (auto r = gravarAtomico(p, *conteudo); !r) return r;
     } else {
-      if (auto r = gravarAtomico(p, ""); !r) return r.error();
+      if (auto r = gravarAtomico(p, ""); !r) return r;
       if (tamanho) fs::resize_file(p, tamanho, ec);
-      if (ec) return Erro(formatar("não consegui criar %s com %d bytes: %s", nome, tamanho, ec.message()));
+      if (ec) return falha(formatar("não consegui criar %s com %d bytes: %s", nome, tamanho, ec.message()));
     }
     // Old files, for the cleanup's age limits.
     if (idadeHoras) fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(idadeHoras), ec);
   }
-  return std::nullopt;
+  return {};
 }
 
 // A fresh folder under the temporary folder that nobody else uses.
@@ -521,10 +521,10 @@ Resultado<std::shared_ptr<ComputadorSimulado>> ComputadorSimulado::carregar(std:
   if (dd.documentos) pastas.push_back(*dd.documentos);
   pastas.push_back(simulado::pastaTemporariaJanela(dd));
   for (const auto& p : pastas)
-    if (auto e = criarPasta(*c, p)) return falha(formatar("computador simulado %s: %v", nome, *e));
+    if (auto e = criarPasta(*c, p); !e) return falha(formatar("computador simulado %s: %v", nome, e.error()));
   try {
     if (auto* x = secao(dd.original, "arquivos"))
-      if (auto e = criarArquivos(*c, *x)) return falha(formatar("computador simulado %s: %v", nome, *e));
+      if (auto e = criarArquivos(*c, *x); !e) return falha(formatar("computador simulado %s: %v", nome, e.error()));
   } catch (const Defeito& e) {
     return danificado(e.texto);
   }
