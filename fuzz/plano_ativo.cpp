@@ -21,7 +21,7 @@ class PowercfgFixo : public Programas {
     if (falhar) s.erro = Erro{"powercfg terminou com o código 1"};
     return s;
   }
-  std::optional<Erro> iniciar(const std::string&, const std::vector<std::string>&) override { return std::nullopt; }
+  Falha iniciar(const std::string&, const std::vector<std::string>&) override { return {}; }
 };
 
 bool guidMinusculo(const std::string& s) {

@@ -65,7 +65,7 @@ struct RecursosEstresse {
   /// The video card's temperature in °C, 0 when unknown; null: none.
   std::function<double()> temperaturaVideo;
   /// Opens an address in the default browser.
-  std::function<std::optional<Erro>(const std::string&)> abrirNavegador;
+  std::function<Falha(const std::string&)> abrirNavegador;
   /// The motherboard sensors (empty slot: no board readings).
   std::function<std::shared_ptr<SensoresDaPlaca>()> placa = sensoresDaPlaca;
   /// The memory block and the hand-back of freed memory.
@@ -85,7 +85,7 @@ struct RecursosEstresse {
 /// `abrirNavegador` opens an address in the default browser.
 RecursosEstresse recursosDoComputador(const Plataforma& p, const std::string& pastaPrograma,
                                       const std::string& pastaDocumentos, bool semNavegador,
-                                      std::function<std::optional<Erro>(const std::string&)> abrirNavegador);
+                                      std::function<Falha(const std::string&)> abrirNavegador);
 
 /// The memory block for the memory workers, in MB: 99 % of the free memory,
 /// at most 65,536 MB, at least 64 MB.

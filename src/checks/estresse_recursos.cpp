@@ -34,7 +34,7 @@ class VideoDoServidor : public VideoEstresse {
 
 RecursosEstresse recursosDoComputador(const Plataforma& p, const std::string& pastaPrograma,
                                       const std::string& pastaDocumentos, bool semNavegador,
-                                      std::function<std::optional<Erro>(const std::string&)> abrirNavegador) {
+                                      std::function<Falha(const std::string&)> abrirNavegador) {
   RecursosEstresse r;
   r.plataforma = p;
   r.marcas = caminhosMarca(pastaPrograma, pastaDocumentos);

@@ -124,9 +124,9 @@ class Estresse : public ::testing::Test {
     };
     r.iniciarVideo = [this]() -> Resultado<std::shared_ptr<VideoEstresse>> { return video; };
     r.temperaturaVideo = [] { return 65.0; };
-    r.abrirNavegador = [this](const std::string& e) -> std::optional<Erro> {
+    r.abrirNavegador = [this](const std::string& e) -> Falha {
       abertos.push_back(e);
-      return std::nullopt;
+      return {};
     };
     r.placa = [this] { return placa; };
     r.intervalo = 100ms;
@@ -430,7 +430,7 @@ TEST(RecursosDoComputador, LigaOsDeVerdade) {
   std::vector<std::string> abertos;
   RecursosEstresse r = recursosDoComputador(*p, "/pendrive", "/docs", true, [&](const std::string& e) {
     abertos.push_back(e);
-    return std::optional<Erro>();
+    return Falha();
   });
   EXPECT_EQ(r.marcas, caminhosMarca("/pendrive", "/docs"));
   EXPECT_TRUE(r.semNavegador);

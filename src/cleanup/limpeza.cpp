@@ -93,11 +93,11 @@ TamanhoLixeira tamanhoLixeira(const Plataforma& p) {
   return t ? *t : TamanhoLixeira{};
 }
 
-std::optional<Erro> esvaziarLixeira(const Plataforma& p) {
-  if (!p.lixeira) return Erro("a lixeira não está disponível");
+Falha esvaziarLixeira(const Plataforma& p) {
+  if (!p.lixeira) return falha("a lixeira não está disponível");
   uint32_t codigo = p.lixeira->esvaziar();
-  if (codigo == 0 || codigo == lixeiraVazia) return std::nullopt;
-  return Erro(formatar("código %#x", codigo), static_cast<long>(codigo));
+  if (codigo == 0 || codigo == lixeiraVazia) return {};
+  return falha(formatar("código %#x", codigo), static_cast<long>(codigo));
 }
 
 std::string otimizarSSD(const Plataforma& p, const Ficha& f) {
@@ -241,8 +241,8 @@ std::shared_ptr<ResultadoLimpeza> fazerLimpeza(const Plataforma& p, Ficha& f, bo
       simNao(formatar("Esvaziar a lixeira também? Apaga DE VEZ o que o cliente jogou fora (%s).",
                       tamanhoArquivos(lixeira.bytes)),
              false)) {
-    if (auto e = esvaziarLixeira(p)) {
-      linhaCor(corAmarelo, "  Não deu para esvaziar a lixeira (%v).", e->mensagem);
+    if (auto e = esvaziarLixeira(p); !e) {
+      linhaCor(corAmarelo, "  Não deu para esvaziar a lixeira (%v).", e.error().mensagem);
     } else {
       r->Lixeira = lixeira.bytes;
       r->Total += lixeira.bytes;

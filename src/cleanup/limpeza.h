@@ -78,7 +78,7 @@ std::set<std::string> processosAbertos(const Plataforma& p);
 /// The recycle bin of all drives; (0, 0) when the shell does not answer.
 TamanhoLixeira tamanhoLixeira(const Plataforma& p);
 /// Empties it; an empty bin's "unexpected failure" counts as success.
-std::optional<Erro> esvaziarLixeira(const Plataforma& p);
+Falha esvaziarLixeira(const Plataforma& p);
 
 /// Asks Windows to re-trim an SSD system disk; the outcome text, or empty
 /// when not run (no SSD, or Windows older than 8).

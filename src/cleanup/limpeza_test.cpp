@@ -80,18 +80,18 @@ TEST(NavegadoresAbertos, SemAJanelaDoProgramaEComAFotoQuandoOWMIFalha) {
 TEST(Lixeira, TamanhoEEsvaziar) {
   Maquina vazia;
   EXPECT_EQ(tamanhoLixeira(vazia.p).bytes, 0);
-  EXPECT_FALSE(esvaziarLixeira(vazia.p));   // 8000FFFF for an empty bin counts as success
+  EXPECT_TRUE(esvaziarLixeira(vazia.p));   // 8000FFFF for an empty bin counts as success
 
   Maquina cheia(json{{"lixeira", {{"bytes", 5'000'000}, {"itens", 12}}}});
   EXPECT_EQ(tamanhoLixeira(cheia.p).bytes, 5'000'000);
   EXPECT_EQ(tamanhoLixeira(cheia.p).itens, 12);
-  EXPECT_FALSE(esvaziarLixeira(cheia.p));
+  EXPECT_TRUE(esvaziarLixeira(cheia.p));
   EXPECT_EQ(tamanhoLixeira(cheia.p).bytes, 0);
 
   Maquina recusa(json{{"lixeira", {{"bytes", 10}, {"itens", 1}, {"esvaziar", "0x80004005"}}}});
   auto e = esvaziarLixeira(recusa.p);
-  ASSERT_TRUE(e);
-  EXPECT_EQ(e->mensagem, "código 0x80004005");
+  ASSERT_FALSE(e);
+  EXPECT_EQ(e.error().mensagem, "código 0x80004005");
 
   Maquina semConsulta(json{{"lixeira", {{"bytes", 10}, {"erroConsulta", "0x80004005"}}}});
   EXPECT_EQ(tamanhoLixeira(semConsulta.p).bytes, 0);

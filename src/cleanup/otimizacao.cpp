@@ -88,16 +88,16 @@ std::string arquivoDoAtalho(std::string_view nome, std::string_view nomeOriginal
   return n;
 }
 
-std::optional<Erro> desligarNaInicializacao(const Plataforma& p, const ProgInicio& e) {
+Falha desligarNaInicializacao(const Plataforma& p, const ProgInicio& e) {
   const std::string l = texto::minusculas(e.Local);
   const std::string proprio = nomeProprio(e);
   std::string chave, valor;
-  if (texto::comeca(l, "hku") && !sidDoLocal(e.Local)) return Erro("local desconhecido");
+  if (texto::comeca(l, "hku") && !sidDoLocal(e.Local)) return falha("local desconhecido");
   auto k = chaveAprovacao(e.Local);
-  if (!k) return Erro(formatar("local desconhecido (%s)", e.Local));
+  if (!k) return falha(formatar("local desconhecido (%s)", e.Local));
   const bool pasta = l == "common startup" || l == "startup";
   valor = pasta ? arquivoDoAtalho(e.Nome, proprio, e.Comando) : proprio;
-  if (!p.registro) return Erro("o registro não está disponível");
+  if (!p.registro) return falha("o registro não está disponível");
   ValorRegistro v;
   v.tipo = "binario";
   v.bytes = valorDesligado(std::chrono::system_clock::now());
@@ -205,7 +205,7 @@ Resultado<std::string> desfazerEntradaMorta(const Plataforma& p, const ProgInici
   if (!p.registro) return falha("o registro não está disponível");
   // The access the deletion needs, asked first: a simulation must not count
   // what the real run would be refused (HKLM without elevation).
-  if (auto erro = p.registro->abrirParaAlterar(k->nomeCompleto)) return std::unexpected(*erro);
+  if (auto r = p.registro->abrirParaAlterar(k->nomeCompleto); !r) return std::unexpected(r.error());
   const std::string proprio = nomeProprio(e);
   auto v = p.registro->ler(k->nomeCompleto, proprio);
   if (!v) return falha(formatar("o valor %s não é um texto no registro", proprio), 2);
@@ -216,12 +216,12 @@ Resultado<std::string> desfazerEntradaMorta(const Plataforma& p, const ProgInici
   return formatar("[%s]\r\n\"%s\"=%s\r\n\r\n", k->nomeCompleto, escaparReg(proprio), *dado);
 }
 
-std::optional<Erro> apagarEntradaMorta(const Plataforma& p, const ProgInicio& e) {
+Falha apagarEntradaMorta(const Plataforma& p, const ProgInicio& e) {
   auto k = chaveDoLocal(e.Local);
-  if (!k) return Erro(formatar("local desconhecido (%s)", e.Local));
-  if (!p.registro) return Erro("o registro não está disponível");
+  if (!k) return falha(formatar("local desconhecido (%s)", e.Local));
+  if (!p.registro) return falha("o registro não está disponível");
   const std::string proprio = nomeProprio(e);
-  if (auto erro = p.registro->apagarValor(k->nomeCompleto, proprio)) return erro;
+  if (auto r = p.registro->apagarValor(k->nomeCompleto, proprio); !r) return r;
   // Its Task Manager flag goes too (32-bit HKLM entries keep it under Run32).
   std::string aprovado;
   if (k->raiz == "HKEY_USERS") {
@@ -232,21 +232,21 @@ std::optional<Erro> apagarEntradaMorta(const Plataforma& p, const ProgInicio& e)
     aprovado = k->raiz + "\\" + std::string(raizAprovacao) + "Run";
   }
   if (!aprovado.empty()) p.registro->apagarValor(aprovado, proprio);
-  return std::nullopt;
+  return {};
 }
 
 Resultado<std::string> removerEntradaMorta(const Plataforma& p, bool simular, const ProgInicio& e) {
   auto desfazer = desfazerEntradaMorta(p, e);
   if (!desfazer || simular) return desfazer;
-  if (auto erro = apagarEntradaMorta(p, e)) return std::unexpected(*erro);
+  if (auto r = apagarEntradaMorta(p, e); !r) return std::unexpected(r.error());
   return desfazer;
 }
 
-std::optional<Erro> gravarReg(const std::string& destino, std::string_view txt) {
+Falha gravarReg(const std::string& destino, std::string_view txt) {
   fs::path arq = caminho(destino);
-  if (Falha f = gravarAtomico(arq, bytesReg(txt)); !f) return f.error();
+  if (Falha f = gravarAtomico(arq, bytesReg(txt)); !f) return f;
   modo644(arq);
-  return std::nullopt;
+  return {};
 }
 
 Resultado<std::string> gravarRegNovo(const std::string& pasta, std::string_view txt) {
@@ -349,7 +349,7 @@ std::shared_ptr<ResultadoOtimizacao> otimizar(const Plataforma& p, Ficha& f, boo
           r->FalhaDesligar.push_back(e.Nome);
         else
           mortas.push_back({i, std::move(*u)});
-      } else if (simular || !desligarNaInicializacao(p, e)) {
+      } else if (simular || desligarNaInicializacao(p, e)) {
         r->Desligados.push_back(e.Nome);
         feito[i] = true;
       } else {
@@ -369,7 +369,7 @@ std::shared_ptr<ResultadoOtimizacao> otimizar(const Plataforma& p, Ficha& f, boo
       } else {
         for (const auto& m : mortas) {
           const ProgInicio& e = f.Inicializacao[m.pos];
-          if (!simular && apagarEntradaMorta(p, e)) {
+          if (!simular && !apagarEntradaMorta(p, e)) {
             r->FalhaDesligar.push_back(e.Nome);
           } else {
             r->Removidos.push_back(e.Nome);

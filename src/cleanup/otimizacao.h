@@ -36,7 +36,7 @@ bool dispensavel(std::string_view texto, std::string_view comando);
 
 /// Writes the Task Manager's "disabled" value (3 and the current FILETIME)
 /// for the entry in its StartupApproved key.
-std::optional<Erro> desligarNaInicializacao(const Plataforma& p, const ProgInicio& e);
+Falha desligarNaInicializacao(const Plataforma& p, const ProgInicio& e);
 
 /// The StartupApproved value name of a startup-folder shortcut.
 std::string arquivoDoAtalho(std::string_view nome, std::string_view nomeOriginal, std::string_view comando);
@@ -48,7 +48,7 @@ Resultado<std::string> removerEntradaMorta(const Plataforma& p, bool simular, co
 /// be deleted; nothing is changed.
 Resultado<std::string> desfazerEntradaMorta(const Plataforma& p, const ProgInicio& e);
 /// The second half: deletes the value and, ignoring errors, its approval value.
-std::optional<Erro> apagarEntradaMorta(const Plataforma& p, const ProgInicio& e);
+Falha apagarEntradaMorta(const Plataforma& p, const ProgInicio& e);
 
 struct ChaveDoLocal {
   std::string raiz;          // "HKEY_USERS", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"
@@ -62,7 +62,7 @@ std::optional<ChaveDoLocal> chaveDoLocal(std::string_view local);
 std::string escaparReg(std::string_view s);
 
 /// Writes the undo file: UTF-16 little-endian with its byte-order mark.
-std::optional<Erro> gravarReg(const std::string& caminho, std::string_view texto);
+Falha gravarReg(const std::string& caminho, std::string_view texto);
 /// Writes the undo file in the folder under a name no file has yet
 /// ("restaurar-inicializacao.reg", then "restaurar-inicializacao-2.reg"...)
 /// and reads it back; the file name, or why it could not be written.

@@ -261,12 +261,12 @@ TEST(ChaveDoLocalEEscaparReg, Casos) {
 TEST(DesligarNaInicializacao, ValorDeDozeBytesNaChaveCerta) {
   Maquina m;
   const uint64_t antes = filetimeAgora();
-  ASSERT_FALSE(desligarNaInicializacao(m.p, entrada("Spotify", "C:\\s\\Spotify.exe", "HKU\\" + sid + "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run")));
-  ASSERT_FALSE(desligarNaInicializacao(m.p, entrada("Velho", "C:\\v.exe", "HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run")));
-  ASSERT_FALSE(desligarNaInicializacao(m.p, entrada("Agenda", "\"C:\\p\\Agenda Minha.lnk\"", "Startup")));
-  ASSERT_FALSE(desligarNaInicializacao(m.p, entrada("Comum", "C:\\c.exe", "Common Startup")));
-  EXPECT_EQ(desligarNaInicializacao(m.p, entrada("X", "C:\\x.exe", "HKU\\.DEFAULT\\Run"))->mensagem, "local desconhecido");
-  EXPECT_EQ(desligarNaInicializacao(m.p, entrada("X", "C:\\x.exe", "Tarefa"))->mensagem, "local desconhecido (Tarefa)");
+  ASSERT_TRUE(desligarNaInicializacao(m.p, entrada("Spotify", "C:\\s\\Spotify.exe", "HKU\\" + sid + "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run")));
+  ASSERT_TRUE(desligarNaInicializacao(m.p, entrada("Velho", "C:\\v.exe", "HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run")));
+  ASSERT_TRUE(desligarNaInicializacao(m.p, entrada("Agenda", "\"C:\\p\\Agenda Minha.lnk\"", "Startup")));
+  ASSERT_TRUE(desligarNaInicializacao(m.p, entrada("Comum", "C:\\c.exe", "Common Startup")));
+  EXPECT_EQ(desligarNaInicializacao(m.p, entrada("X", "C:\\x.exe", "HKU\\.DEFAULT\\Run")).error().mensagem, "local desconhecido");
+  EXPECT_EQ(desligarNaInicializacao(m.p, entrada("X", "C:\\x.exe", "Tarefa")).error().mensagem, "local desconhecido (Tarefa)");
   const uint64_t depois = filetimeAgora();
 
   auto v = m.registro->ler("HKEY_USERS\\" + sid + "\\" + aprovado + "Run", "Spotify");
@@ -334,7 +334,7 @@ TEST(GravarReg, UTF16ComBOM) {
   fs::create_directories(pasta);
   const std::string arquivo = textoDoCaminho(pasta / "restaurar-inicializacao.reg");
   const std::string txt = std::string(cabecalhoReg) + "[HKEY_X]\r\n\"Ação\"=\"☃\"\r\n\r\n";
-  ASSERT_FALSE(gravarReg(arquivo, txt));
+  ASSERT_TRUE(gravarReg(arquivo, txt));
   auto lido = lerArquivo(caminho(arquivo));
   ASSERT_TRUE(lido);
   ASSERT_GE(lido->size(), 4u);
@@ -732,7 +732,7 @@ class PowercfgRoteiro : public Programas {
     }
     return s;
   }
-  std::optional<Erro> iniciar(const std::string&, const std::vector<std::string>&) override { return std::nullopt; }
+  Falha iniciar(const std::string&, const std::vector<std::string>&) override { return {}; }
 };
 
 }  // namespace

@@ -32,11 +32,10 @@ class Programas {
                               const std::vector<std::string>& argumentos) = 0;
 
   /// Starts `programa` with `argumentos` and does not wait; start error, if any.
-  virtual std::optional<Erro> iniciar(const std::string& programa,
-                                      const std::vector<std::string>& argumentos) = 0;
+  virtual Falha iniciar(const std::string& programa, const std::vector<std::string>& argumentos) = 0;
   /// The same with `pasta` as the working folder (empty: ours).
-  virtual std::optional<Erro> iniciarEm(const std::string& pasta, const std::string& programa,
-                                        const std::vector<std::string>& argumentos) {
+  virtual Falha iniciarEm(const std::string& pasta, const std::string& programa,
+                          const std::vector<std::string>& argumentos) {
     (void)pasta;
     return iniciar(programa, argumentos);
   }

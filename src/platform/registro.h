@@ -43,16 +43,15 @@ class Registro {
   /// Whether the key opens with query-value and set-value access, what
   /// changing or deleting one of its values needs; the error when not. A
   /// registry without access rights only asks whether the key exists.
-  virtual std::optional<Erro> abrirParaAlterar(std::string_view chave, VisaoRegistro v = VisaoRegistro::v64) {
-    if (existe(chave, v)) return std::nullopt;
-    return Erro("O sistema não pode encontrar o arquivo especificado.", 2);
+  virtual Falha abrirParaAlterar(std::string_view chave, VisaoRegistro v = VisaoRegistro::v64) {
+    if (existe(chave, v)) return {};
+    return falha("O sistema não pode encontrar o arquivo especificado.", 2);
   }
 
   /// Sets a value, creating the key (and its parents) when missing.
-  virtual std::optional<Erro> gravar(std::string_view chave, std::string_view nome, const ValorRegistro& valor,
-                                     VisaoRegistro v = VisaoRegistro::v64) = 0;
-  virtual std::optional<Erro> apagarValor(std::string_view chave, std::string_view nome,
-                                          VisaoRegistro v = VisaoRegistro::v64) = 0;
+  virtual Falha gravar(std::string_view chave, std::string_view nome, const ValorRegistro& valor,
+                       VisaoRegistro v = VisaoRegistro::v64) = 0;
+  virtual Falha apagarValor(std::string_view chave, std::string_view nome, VisaoRegistro v = VisaoRegistro::v64) = 0;
   /// Deletes a key that has no subkeys.
-  virtual std::optional<Erro> apagarChave(std::string_view chave, VisaoRegistro v = VisaoRegistro::v64) = 0;
+  virtual Falha apagarChave(std::string_view chave, VisaoRegistro v = VisaoRegistro::v64) = 0;
 };

@@ -51,7 +51,7 @@ struct WevtutilGravado : Programas {
       if (args.size() > 2 && args[2].find(r.trecho) != std::string::npos) return r.saida;
     return {"", std::nullopt, 0};
   }
-  std::optional<Erro> iniciar(const std::string&, const std::vector<std::string>&) override { return std::nullopt; }
+  Falha iniciar(const std::string&, const std::vector<std::string>&) override { return {}; }
 };
 
 Plataforma comWevtutil(std::shared_ptr<WevtutilGravado> w) {

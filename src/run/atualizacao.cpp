@@ -293,8 +293,8 @@ void reabrir(const Plataforma& p, const std::string& exe) {
   }
   auto args = argumentosDaNovaCopia(ambiente().opcoes.argumentos, janela != nullptr, p.sistema->elevado(), entrega);
   std::string pasta = textoDoCaminho(caminho(exe).parent_path());
-  if (auto e = programasReais()->iniciarEm(pasta, exe, args)) {
-    esperarEnter("O programa foi atualizado, mas não abriu sozinho (" + e->mensagem +
+  if (auto e = programasReais()->iniciarEm(pasta, exe, args); !e) {
+    esperarEnter("O programa foi atualizado, mas não abriu sozinho (" + e.error().mensagem +
                  "). Feche e abra o Zelk Raraduzida de novo.");
     sair();
   }

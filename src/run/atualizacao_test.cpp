@@ -269,7 +269,7 @@ TEST_F(AtualizacaoServico, TrocaDeVerdadeEReabre) {
   falso->responder("GET", rotaDl, {200, *novo, std::chrono::milliseconds(0), "application/octet-stream"});
 
   std::vector<std::string> args{"-base-url", falso->base(), "-pasta", textoDoCaminho(t.p), "-rapido"};
-  ASSERT_FALSE(programasReais()->iniciar(exe, args));
+  ASSERT_TRUE(programasReais()->iniciar(exe, args));
   fs::path relato = t.p / "reaberto.txt";
   for (int i = 0; i < 600 && !fs::exists(relato); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_TRUE(fs::exists(relato)) << "a versão nova não abriu";

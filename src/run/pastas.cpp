@@ -124,9 +124,9 @@ bool registrarErroDoLaudo(const std::string& pasta, const Ficha& f, const std::s
   return naPasta;
 }
 
-std::optional<Erro> abrirNoNavegador(const std::string& alvo) {
+Falha abrirNoNavegador(const std::string& alvo) {
   auto p = facilidades();
-  if (!p.programas) return Erro("não há como abrir programas");
+  if (!p.programas) return falha("não há como abrir programas");
   return p.programas->iniciar("explorer.exe", {alvo});
 }
 

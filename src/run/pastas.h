@@ -31,7 +31,7 @@ std::string nomeDoAtendimento(const Atendimento& a);
 /// Appends a note to the service-call folder's log and the program folder's;
 /// true when it reached the service-call folder.
 bool registrarErroDoLaudo(const std::string& pasta, const Ficha& f, const std::string& nota);
-std::optional<Erro> abrirNoNavegador(const std::string& caminhoOuEndereco);
+Falha abrirNoNavegador(const std::string& caminhoOuEndereco);
 void abrirPasta(const std::string& pasta);
 
 struct SaidaRodar {

@@ -349,11 +349,11 @@ int executar(int argc, char** argv) {
           std::error_code ec;
           fs::remove(caminho(arquivo), ec);
           if (auto endereco = enderecoDeEntrega(conteudo)) {
-            if (auto e = abrirJanelaApp(*programasReais(), navegador, *endereco, p.sistema->pastaTemporaria())) {
+            if (auto e = abrirJanelaApp(*programasReais(), navegador, *endereco, p.sistema->pastaTemporaria()); !e) {
               // The elevated copy is waiting for its page: without a browser it
               // would wait for ever, so the technician gets the address.
               abrirConsole();
-              linhaCor(corVermelho, "Não deu para abrir a janela do programa: %v", e->mensagem);
+              linhaCor(corVermelho, "Não deu para abrir a janela do programa: %v", e.error().mensagem);
               linha("Abra este endereço no navegador para continuar o diagnóstico: %v", *endereco);
               esperarEnter("Aperte Enter para fechar este aviso.");
             }
@@ -403,8 +403,8 @@ int executar(int argc, char** argv) {
       std::shared_ptr<janelaUI> janela = *j;
       bool mostrada = !o.janelaUrl.empty()
                           ? static_cast<bool>(gravarEntrega(o.janelaUrl, janela->endereco()))
-                          : !abrirJanelaApp(*programasReais(), navegador, janela->endereco(),
-                                            p.sistema->pastaTemporaria());
+                          : static_cast<bool>(abrirJanelaApp(*programasReais(), navegador, janela->endereco(),
+                                                             p.sistema->pastaTemporaria()));
       if (mostrada) definirJanela(janela);
     }
     if (!janelaAberta()) abrirConsole();

@@ -41,7 +41,7 @@ class ProgramasFalsos : public Programas {
     limites.push_back(limite);
     return resposta;
   }
-  std::optional<Erro> iniciar(const std::string&, const std::vector<std::string>&) override { return Erro("não"); }
+  Falha iniciar(const std::string&, const std::vector<std::string>&) override { return falha("não"); }
 };
 
 SaidaPrograma saida(std::string s) {

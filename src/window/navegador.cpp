@@ -108,7 +108,7 @@ std::vector<std::string> argumentosJanelaApp(const std::string& endereco, const 
   };
 }
 
-std::optional<Erro> abrirJanelaApp(Programas& programas, const std::string& navegador, const std::string& endereco,
-                                   const std::string& pastaTemporaria) {
+Falha abrirJanelaApp(Programas& programas, const std::string& navegador, const std::string& endereco,
+                     const std::string& pastaTemporaria) {
   return programas.iniciar(navegador, argumentosJanelaApp(endereco, pastaTemporaria));
 }

@@ -37,5 +37,5 @@ std::string navegadorApp(const Plataforma& p);
 std::vector<std::string> argumentosJanelaApp(const std::string& endereco, const std::string& pastaTemporaria);
 
 /// Starts the browser without waiting; the start error, if any.
-std::optional<Erro> abrirJanelaApp(Programas& programas, const std::string& navegador, const std::string& endereco,
-                                   const std::string& pastaTemporaria);
+Falha abrirJanelaApp(Programas& programas, const std::string& navegador, const std::string& endereco,
+                     const std::string& pastaTemporaria);

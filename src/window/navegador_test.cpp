@@ -23,13 +23,11 @@ class RegistroDeTeste final : public Registro {
   }
   std::vector<std::pair<std::string, ValorRegistro>> valores(std::string_view, VisaoRegistro) override { return {}; }
   std::vector<std::string> subchaves(std::string_view, VisaoRegistro) override { return {}; }
-  std::optional<Erro> gravar(std::string_view, std::string_view, const ValorRegistro&, VisaoRegistro) override {
-    return Erro("somente leitura");
+  Falha gravar(std::string_view, std::string_view, const ValorRegistro&, VisaoRegistro) override {
+    return falha("somente leitura");
   }
-  std::optional<Erro> apagarValor(std::string_view, std::string_view, VisaoRegistro) override {
-    return Erro("somente leitura");
-  }
-  std::optional<Erro> apagarChave(std::string_view, VisaoRegistro) override { return Erro("somente leitura"); }
+  Falha apagarValor(std::string_view, std::string_view, VisaoRegistro) override { return falha("somente leitura"); }
+  Falha apagarChave(std::string_view, VisaoRegistro) override { return falha("somente leitura"); }
 };
 
 ValorRegistro texto(std::string s) {
@@ -128,11 +126,11 @@ class ProgramasDeTeste final : public Programas {
   SaidaPrograma rodar(std::chrono::milliseconds, const std::string&, const std::vector<std::string>&) override {
     return {};
   }
-  std::optional<Erro> iniciar(const std::string& p, const std::vector<std::string>& a) override {
+  Falha iniciar(const std::string& p, const std::vector<std::string>& a) override {
     programa = p;
     argumentos = a;
-    if (falhar) return Erro("não achei");
-    return std::nullopt;
+    if (falhar) return falha("não achei");
+    return {};
   }
 };
 
@@ -141,7 +139,7 @@ class ProgramasDeTeste final : public Programas {
 TEST(NavegadorApp, AbrirJanelaAppComOsArgumentosCertos) {
   ProgramasDeTeste p;
   const std::string end = "http://127.0.0.1:5000/0123456789abcdef01234567/";
-  EXPECT_FALSE(abrirJanelaApp(p, "C:\\Edge\\msedge.exe", end, "T"));
+  EXPECT_TRUE(abrirJanelaApp(p, "C:\\Edge\\msedge.exe", end, "T"));
   EXPECT_EQ(p.programa, "C:\\Edge\\msedge.exe");
   EXPECT_EQ(p.argumentos, (std::vector<std::string>{
                               "--app=" + end,
@@ -154,6 +152,6 @@ TEST(NavegadorApp, AbrirJanelaAppComOsArgumentosCertos) {
                           }));
   p.falhar = true;
   auto e = abrirJanelaApp(p, "x", end, "T");
-  ASSERT_TRUE(e);
-  EXPECT_EQ(e->mensagem, "não achei");
+  ASSERT_FALSE(e);
+  EXPECT_EQ(e.error().mensagem, "não achei");
 }

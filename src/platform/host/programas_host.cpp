@@ -169,20 +169,20 @@ class ProgramasHost : public Programas {
     return r;
   }
 
-  std::optional<Erro> iniciar(const std::string& programa, const std::vector<std::string>& argumentos) override {
+  Falha iniciar(const std::string& programa, const std::vector<std::string>& argumentos) override {
     return iniciarEm({}, programa, argumentos);
   }
 
-  std::optional<Erro> iniciarEm(const std::string& pasta, const std::string& programa,
-                                const std::vector<std::string>& argumentos) override {
+  Falha iniciarEm(const std::string& pasta, const std::string& programa,
+                  const std::vector<std::string>& argumentos) override {
     auto l = lancar(programa, argumentos, -1, pasta);
-    if (l.erro) return Erro(formatar(erroIniciarPrograma, programa, Erro(causa(l.erro), l.erro)), l.erro);
+    if (l.erro) return falha(formatar(erroIniciarPrograma, programa, Erro(causa(l.erro), l.erro)), l.erro);
     // Someone must collect its end, or it stays a zombie.
     std::thread([pid = l.pid] {
       int status;
       esperarFim(pid, status);
     }).detach();
-    return std::nullopt;
+    return {};
   }
 };
 

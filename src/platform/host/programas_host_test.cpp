@@ -86,8 +86,8 @@ TEST(ProgramasReais, CodigoDeSaidaEProgramaQueNaoExiste) {
   ASSERT_TRUE(r.erro);
   EXPECT_EQ(r.erro->codigoSistema, ENOENT);
   auto e = p->iniciar("zr-programa-que-nao-existe", {});
-  ASSERT_TRUE(e);
-  EXPECT_EQ(e->mensagem, "não consegui rodar zr-programa-que-nao-existe: arquivo não encontrado");
+  ASSERT_FALSE(e);
+  EXPECT_EQ(e.error().mensagem, "não consegui rodar zr-programa-que-nao-existe: arquivo não encontrado");
 }
 
 TEST(ProgramasReais, LimiteMataOProgramaEOQueEleIniciou) {
@@ -124,7 +124,7 @@ TEST(ProgramasReais, IniciarNaoEsperaENaoDeixaZumbi) {
   auto marca = pasta / "feito";
   auto p = programasReais();
   auto e = p->iniciar("sh", {"-c", "sleep 0.2; echo ok > '" + textoDoCaminho(marca) + "'"});
-  EXPECT_FALSE(e);
+  EXPECT_TRUE(e);
   EXPECT_FALSE(fs::exists(marca));   // it did not wait
   EXPECT_TRUE(esperar([&] { return fs::exists(marca); }));
   EXPECT_TRUE(esperar([] { return zumbisMeus() == 0; }));

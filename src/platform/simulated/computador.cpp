@@ -85,8 +85,7 @@ bool ComputadorSimulado::iniciarElevado(const std::string& programa, const std::
   filtrados.push_back(textoDoCaminho(arquivo));
 
   auto relancador = d_->op.relancador ? d_->op.relancador : programasReais();
-  auto erro = relancador->iniciar(programa, filtrados);
-  pedido.aceito = !erro;
+  pedido.aceito = relancador->iniciar(programa, filtrados).has_value();
   // The elevated copy now owns the temporary sandbox and removes it at its end.
   if (pedido.aceito) d_->donoDoSandbox = false;
   anotar();

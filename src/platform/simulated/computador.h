@@ -131,7 +131,7 @@ class ComputadorSimulado : public WMI, public Sistema, public Programas {
   // arguments gives the output and exit code; no entry is a start error.
   SaidaPrograma rodar(std::chrono::milliseconds limite, const std::string& programa,
                       const std::vector<std::string>& argumentos) override;
-  std::optional<Erro> iniciar(const std::string& programa, const std::vector<std::string>& argumentos) override;
+  Falha iniciar(const std::string& programa, const std::vector<std::string>& argumentos) override;
 
   std::string descricao() const;
   /// The sandbox folder; drive X: is its subfolder "X".

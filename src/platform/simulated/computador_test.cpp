@@ -236,7 +236,7 @@ TEST(ComputadorSimulado, ProgramasPeloNomeEPelosTextos) {
     EXPECT_EQ(r.codigo, -1);
   }
 
-  EXPECT_FALSE(c->iniciar("explorer.exe", {"C:\\laudo.html"}));
+  EXPECT_TRUE(c->iniciar("explorer.exe", {"C:\\laudo.html"}));
   auto pedidos = c->programasPedidos();
   ASSERT_EQ(pedidos.size(), 7u);
   EXPECT_EQ(pedidos[0].argumentos[2], whea3);
@@ -396,11 +396,11 @@ class RelancadorDeTeste : public Programas {
   std::string programa;
   std::vector<std::string> argumentos;
   SaidaPrograma rodar(std::chrono::milliseconds, const std::string&, const std::vector<std::string>&) override { return {}; }
-  std::optional<Erro> iniciar(const std::string& p, const std::vector<std::string>& a) override {
+  Falha iniciar(const std::string& p, const std::vector<std::string>& a) override {
     programa = p;
     argumentos = a;
-    if (falhar) return Erro("cancelado");
-    return std::nullopt;
+    if (falhar) return falha("cancelado");
+    return {};
   }
 };
 

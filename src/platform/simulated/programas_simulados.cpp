@@ -59,8 +59,8 @@ SaidaPrograma ComputadorSimulado::rodar(std::chrono::milliseconds limite, const 
   return r;
 }
 
-std::optional<Erro> ComputadorSimulado::iniciar(const std::string& programa, const std::vector<std::string>& argumentos) {
+Falha ComputadorSimulado::iniciar(const std::string& programa, const std::vector<std::string>& argumentos) {
   std::lock_guard t(d_->mu);
   d_->pedidos.push_back({programa, argumentos, std::chrono::milliseconds(0), false});
-  return std::nullopt;
+  return {};
 }

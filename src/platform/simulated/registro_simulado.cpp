@@ -15,8 +15,10 @@ constexpr long erroNaoEncontrado = 2;
 constexpr long erroAcessoNegado = 5;
 constexpr long erroParametro = 87;
 
-Erro naoEncontrado() { return Erro("O sistema não pode encontrar o arquivo especificado.", erroNaoEncontrado); }
-Erro acessoNegado() { return Erro("Acesso negado.", erroAcessoNegado); }
+std::unexpected<Erro> naoEncontrado() {
+  return falha("O sistema não pode encontrar o arquivo especificado.", erroNaoEncontrado);
+}
+std::unexpected<Erro> acessoNegado() { return falha("Acesso negado.", erroAcessoNegado); }
 
 bool mesmoNome(std::string_view a, std::string_view b) { return texto::minusculas(a) == texto::minusculas(b); }
 
@@ -85,25 +87,24 @@ class RegistroDoComputador final : public RegistroSimulado {
     return filhos(*n);
   }
 
-  std::optional<Erro> abrirParaAlterar(std::string_view chave, VisaoRegistro v) override {
+  Falha abrirParaAlterar(std::string_view chave, VisaoRegistro v) override {
     auto n = nomeNaVisao(chave, v);
-    if (!n) return Erro(formatar("chave do registro desconhecida: %s", chave), erroParametro);
+    if (!n) return falha(formatar("chave do registro desconhecida: %s", chave), erroParametro);
     std::lock_guard trava(mu_);
     if (!existeChave(*n)) return naoEncontrado();
     return permissao(*n);
   }
 
-  std::optional<Erro> gravar(std::string_view chave, std::string_view nome, const ValorRegistro& valor,
-                             VisaoRegistro v) override {
+  Falha gravar(std::string_view chave, std::string_view nome, const ValorRegistro& valor, VisaoRegistro v) override {
     static const char* tipos[] = {"texto", "expandido", "multitexto", "dword", "qword", "binario"};
     bool conhecido = false;
     for (const char* t : tipos) conhecido = conhecido || valor.tipo == t;
-    if (!conhecido) return Erro(formatar("tipo de valor do registro desconhecido: %s", valor.tipo), erroParametro);
+    if (!conhecido) return falha(formatar("tipo de valor do registro desconhecido: %s", valor.tipo), erroParametro);
     if (valor.tipo == "dword" && valor.numero > 0xFFFFFFFFull)
-      return Erro("valor dword do registro acima de 32 bits", erroParametro);
+      return falha("valor dword do registro acima de 32 bits", erroParametro);
     auto n = nomeNaVisao(chave, v);
-    if (!n) return Erro(formatar("chave do registro desconhecida: %s", chave), erroParametro);
-    if (auto e = permissao(*n)) return e;
+    if (!n) return falha(formatar("chave do registro desconhecida: %s", chave), erroParametro);
+    if (auto e = permissao(*n); !e) return e;
     std::lock_guard trava(mu_);
     // Creating a key creates its missing parents, as RegCreateKeyEx does.
     for (std::string a = *n; a.find('\\') != std::string::npos; a = pai(a)) {
@@ -123,39 +124,39 @@ class RegistroDoComputador final : public RegistroSimulado {
       }
     if (!trocado) m.valores.emplace_back(std::string(nome), valor);
     alteracoes_.push_back({AlteracaoRegistro::Tipo::gravar, *n, std::string(nome), valor});
-    return std::nullopt;
+    return {};
   }
 
-  std::optional<Erro> apagarValor(std::string_view chave, std::string_view nome, VisaoRegistro v) override {
+  Falha apagarValor(std::string_view chave, std::string_view nome, VisaoRegistro v) override {
     auto n = nomeNaVisao(chave, v);
-    if (!n) return Erro(formatar("chave do registro desconhecida: %s", chave), erroParametro);
+    if (!n) return falha(formatar("chave do registro desconhecida: %s", chave), erroParametro);
     std::lock_guard trava(mu_);
     if (!existeChave(*n)) return naoEncontrado();
-    if (auto e = permissao(*n)) return e;
+    if (auto e = permissao(*n); !e) return e;
     auto& m = propria(*n);
     for (auto it = m.valores.begin(); it != m.valores.end(); ++it)
       if (mesmoNome(it->first, nome)) {
         m.valores.erase(it);
         alteracoes_.push_back({AlteracaoRegistro::Tipo::apagarValor, *n, std::string(nome), {}});
-        return std::nullopt;
+        return {};
       }
     return naoEncontrado();
   }
 
-  std::optional<Erro> apagarChave(std::string_view chave, VisaoRegistro v) override {
+  Falha apagarChave(std::string_view chave, VisaoRegistro v) override {
     auto n = nomeNaVisao(chave, v);
     if (!n || n->find('\\') == std::string::npos)
-      return Erro(formatar("chave do registro desconhecida: %s", chave), erroParametro);
+      return falha(formatar("chave do registro desconhecida: %s", chave), erroParametro);
     std::lock_guard trava(mu_);
     if (!existeChave(*n)) return naoEncontrado();
-    if (auto e = permissao(*n)) return e;
+    if (auto e = permissao(*n); !e) return e;
     // Windows refuses to delete a key that still has subkeys.
     if (!filhos(*n).empty()) return acessoNegado();
     auto& m = propria(*n);
     m.apagada = true;
     m.valores.clear();
     alteracoes_.push_back({AlteracaoRegistro::Tipo::apagarChave, *n, {}, {}});
-    return std::nullopt;
+    return {};
   }
 
   std::vector<AlteracaoRegistro> alteracoes() const override {
@@ -172,9 +173,9 @@ class RegistroDoComputador final : public RegistroSimulado {
   };
 
   // Without elevation HKEY_LOCAL_MACHINE is read-only, as on Windows.
-  std::optional<Erro> permissao(const std::string& n) {
+  Falha permissao(const std::string& n) {
     if (texto::comeca(n, "HKEY_LOCAL_MACHINE") && !c_->elevado()) return acessoNegado();
-    return std::nullopt;
+    return {};
   }
 
   const Chave* mudada(const std::string& n) const {

@@ -64,9 +64,9 @@ TEST(RegistroSimulado, GravaApagaEAnotaEmMemoria) {
   ValorRegistro bin{"binario", {}, {}, 0, {3, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}};
   ValorRegistro multi{"multitexto", {}, {"um", "dois"}, 0, {}};
   ValorRegistro qw{"qword", {}, {}, 0xFFFFFFFFFFull, {}};
-  ASSERT_FALSE(r->gravar(nova, "Binário ç", bin));
-  ASSERT_FALSE(r->gravar(nova, "Lista", multi));
-  ASSERT_FALSE(r->gravar(nova, "Grande", qw));
+  ASSERT_TRUE(r->gravar(nova, "Binário ç", bin));
+  ASSERT_TRUE(r->gravar(nova, "Lista", multi));
+  ASSERT_TRUE(r->gravar(nova, "Grande", qw));
   EXPECT_TRUE(r->existe("HKEY_CURRENT_USER\\Software\\Teste Ünï"));   // parents created too
   EXPECT_EQ(r->subchaves("HKCU\\Software"), (std::vector<std::string>{"Teste Ünï"}));
   EXPECT_EQ(r->ler(nova, "binário Ç")->bytes, bin.bytes);
@@ -75,32 +75,32 @@ TEST(RegistroSimulado, GravaApagaEAnotaEmMemoria) {
 
   // Overwriting keeps one value; the file's other values stay.
   ValorRegistro txt{"texto", "C:\\novo.exe", {}, 0, {}};
-  ASSERT_FALSE(r->gravar(run, "atualizador ção", txt));
+  ASSERT_TRUE(r->gravar(run, "atualizador ção", txt));
   EXPECT_EQ(r->valores(run).size(), 2u);
   EXPECT_EQ(r->ler(run, "Atualizador Ção")->texto, "C:\\novo.exe");
 
-  ASSERT_FALSE(r->apagarValor(run, "SecurityHealth"));
+  ASSERT_TRUE(r->apagarValor(run, "SecurityHealth"));
   EXPECT_FALSE(r->ler(run, "SecurityHealth"));
-  EXPECT_EQ(r->apagarValor(run, "SecurityHealth")->codigoSistema, 2);
-  EXPECT_EQ(r->apagarValor("HKLM\\SOFTWARE\\Nada", "x")->codigoSistema, 2);
+  EXPECT_EQ(r->apagarValor(run, "SecurityHealth").error().codigoSistema, 2);
+  EXPECT_EQ(r->apagarValor("HKLM\\SOFTWARE\\Nada", "x").error().codigoSistema, 2);
   // The file itself is untouched.
   EXPECT_TRUE(c->valorRegistro(run, "SecurityHealth"));
 
   // A key with subkeys is refused; without them it goes, and its parent empties.
-  EXPECT_EQ(r->apagarChave("HKCU\\Software\\Teste Ünï")->codigoSistema, 5);
-  ASSERT_FALSE(r->apagarChave(nova));
+  EXPECT_EQ(r->apagarChave("HKCU\\Software\\Teste Ünï").error().codigoSistema, 5);
+  ASSERT_TRUE(r->apagarChave(nova));
   EXPECT_FALSE(r->existe(nova));
   EXPECT_FALSE(r->ler(nova, "Lista"));
-  ASSERT_FALSE(r->apagarChave("HKCU\\Software\\Teste Ünï"));
+  ASSERT_TRUE(r->apagarChave("HKCU\\Software\\Teste Ünï"));
   EXPECT_TRUE(r->subchaves("HKCU\\Software").empty());
-  EXPECT_EQ(r->apagarChave(nova)->codigoSistema, 2);
-  EXPECT_TRUE(r->apagarChave("HKCU"));   // a root never goes
+  EXPECT_EQ(r->apagarChave(nova).error().codigoSistema, 2);
+  EXPECT_FALSE(r->apagarChave("HKCU"));   // a root never goes
 
   // A key of the file deleted after its values; writing again brings it back empty.
-  ASSERT_FALSE(r->apagarChave(aprovado));
+  ASSERT_TRUE(r->apagarChave(aprovado));
   EXPECT_FALSE(r->existe(aprovado));
   EXPECT_FALSE(r->existe("HKU\\S-1-5-21-9\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer"));
-  ASSERT_FALSE(r->gravar(aprovado, "Outro", bin));
+  ASSERT_TRUE(r->gravar(aprovado, "Outro", bin));
   EXPECT_FALSE(r->ler(aprovado, "Spotify"));
   EXPECT_EQ(r->valores(aprovado).size(), 1u);
 
@@ -116,10 +116,10 @@ TEST(RegistroSimulado, GravaApagaEAnotaEmMemoria) {
 TEST(RegistroSimulado, VisaoDe32BitsGravaSobWow6432Node) {
   auto r = registroSimulado(computador(computadorComRegistro));
   ValorRegistro d{"dword", {}, {}, 7, {}};
-  ASSERT_FALSE(r->gravar("HKLM\\SOFTWARE\\Fabricante", "Conta", d, VisaoRegistro::v32));
+  ASSERT_TRUE(r->gravar("HKLM\\SOFTWARE\\Fabricante", "Conta", d, VisaoRegistro::v32));
   EXPECT_EQ(r->ler("HKLM\\SOFTWARE\\WOW6432Node\\Fabricante", "Conta")->numero, 7u);
   EXPECT_FALSE(r->ler("HKLM\\SOFTWARE\\Fabricante", "Conta"));
-  ASSERT_FALSE(r->apagarChave("HKLM\\SOFTWARE\\Fabricante", VisaoRegistro::v32));
+  ASSERT_TRUE(r->apagarChave("HKLM\\SOFTWARE\\Fabricante", VisaoRegistro::v32));
   EXPECT_FALSE(r->existe("HKLM\\SOFTWARE\\WOW6432Node\\Fabricante"));
 }
 
@@ -128,12 +128,12 @@ TEST(RegistroSimulado, RecusasComoNoWindows) {
   ValorRegistro d{"dword", {}, {}, 1, {}};
   // Without elevation HKLM is read-only; the user's own keys are not.
   auto e = r->gravar("HKLM\\SOFTWARE\\ZelkRaraduzida", "x", d);
-  ASSERT_TRUE(e);
-  EXPECT_EQ(e->codigoSistema, 5);
-  EXPECT_FALSE(r->gravar("HKCU\\Software\\x", "x", d));
-  EXPECT_TRUE(r->gravar("HKCU\\Software\\x", "x", ValorRegistro{"estranho", {}, {}, 0, {}}));
-  EXPECT_TRUE(r->gravar("HKCU\\Software\\x", "x", ValorRegistro{"dword", {}, {}, 0x100000000ull, {}}));
-  EXPECT_TRUE(r->gravar("HKZZ\\Software\\x", "x", d));
+  ASSERT_FALSE(e);
+  EXPECT_EQ(e.error().codigoSistema, 5);
+  EXPECT_TRUE(r->gravar("HKCU\\Software\\x", "x", d));
+  EXPECT_FALSE(r->gravar("HKCU\\Software\\x", "x", ValorRegistro{"estranho", {}, {}, 0, {}}));
+  EXPECT_FALSE(r->gravar("HKCU\\Software\\x", "x", ValorRegistro{"dword", {}, {}, 0x100000000ull, {}}));
+  EXPECT_FALSE(r->gravar("HKZZ\\Software\\x", "x", d));
   EXPECT_EQ(r->alteracoes().size(), 1u);
 }
 
@@ -143,14 +143,14 @@ TEST(RegistroSimulado, AbrirParaAlterarPedeOMesmoQueApagar) {
   semAdmin.replace(semAdmin.find("\"admin\": true"), 13, "\"admin\": false");
   auto admin = registroSimulado(computador(computadorComRegistro));
   auto usuario = registroSimulado(computador(semAdmin));
-  EXPECT_FALSE(admin->abrirParaAlterar(run));
-  EXPECT_FALSE(usuario->abrirParaAlterar(aprovado));
+  EXPECT_TRUE(admin->abrirParaAlterar(run));
+  EXPECT_TRUE(usuario->abrirParaAlterar(aprovado));
   auto negado = usuario->abrirParaAlterar(run);
-  ASSERT_TRUE(negado);
-  EXPECT_EQ(negado->codigoSistema, 5);
-  EXPECT_EQ(usuario->apagarValor(run, "SecurityHealth")->codigoSistema, 5);
-  EXPECT_EQ(admin->abrirParaAlterar("HKCU\\Software\\Falta")->codigoSistema, 2);
-  EXPECT_TRUE(admin->abrirParaAlterar("HKZZ\\x"));
+  ASSERT_FALSE(negado);
+  EXPECT_EQ(negado.error().codigoSistema, 5);
+  EXPECT_EQ(usuario->apagarValor(run, "SecurityHealth").error().codigoSistema, 5);
+  EXPECT_EQ(admin->abrirParaAlterar("HKCU\\Software\\Falta").error().codigoSistema, 2);
+  EXPECT_FALSE(admin->abrirParaAlterar("HKZZ\\x"));
   EXPECT_TRUE(admin->alteracoes().empty());
   EXPECT_TRUE(usuario->alteracoes().empty());
 }

@@ -214,16 +214,16 @@ class ProgramasWindows final : public Programas {
     return r;
   }
 
-  std::optional<Erro> iniciar(const std::string& programa, const std::vector<std::string>& argumentos) override {
+  Falha iniciar(const std::string& programa, const std::vector<std::string>& argumentos) override {
     return iniciarEm({}, programa, argumentos);
   }
 
-  std::optional<Erro> iniciarEm(const std::string& pasta, const std::string& programa,
-                                const std::vector<std::string>& argumentos) override {
+  Falha iniciarEm(const std::string& pasta, const std::string& programa,
+                  const std::vector<std::string>& argumentos) override {
     try {
       DWORD erro = 0;
       auto caminho = localizar(programa, erro);
-      if (!caminho) return Erro(formatar(erroIniciarPrograma, programa, causa(erro)), static_cast<long>(erro));
+      if (!caminho) return falha(formatar(erroIniciarPrograma, programa, causa(erro)), static_cast<long>(erro));
       std::wstring linha = linhaDeComando(*caminho, argumentos);
       STARTUPINFOW si{};
       si.cb = sizeof si;
@@ -233,13 +233,13 @@ class ProgramasWindows final : public Programas {
       if (!CreateProcessW(caminho->c_str(), linha.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                           nullptr, dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
         erro = GetLastError();
-        return Erro(formatar(erroIniciarPrograma, programa, causa(erro)), static_cast<long>(erro));
+        return falha(formatar(erroIniciarPrograma, programa, causa(erro)), static_cast<long>(erro));
       }
       CloseHandle(pi.hThread);
       CloseHandle(pi.hProcess);
-      return std::nullopt;
+      return {};
     } catch (const std::exception& e) {
-      return Erro(formatar(erroIniciarPrograma, programa, e.what()));
+      return falha(formatar(erroIniciarPrograma, programa, e.what()));
     }
   }
 

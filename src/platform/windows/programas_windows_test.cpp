@@ -152,7 +152,7 @@ TEST(ProgramasWindows, IniciarSemEsperar) {
   std::error_code ec;
   fs::remove(marca, ec);
   auto e = p->iniciar(ajudante::programa(), ajudante::argumentos("marcar", {win::estreito(marca.wstring())}));
-  EXPECT_FALSE(e) << e->mensagem;
+  EXPECT_TRUE(e) << e.error().mensagem;
   bool apareceu = false;
   for (int i = 0; i < 300 && !apareceu; ++i) {
     apareceu = fs::exists(marca, ec) && fs::file_size(marca, ec) == 2;
@@ -162,8 +162,9 @@ TEST(ProgramasWindows, IniciarSemEsperar) {
   fs::remove(marca, ec);
 
   auto falta = p->iniciar("zr-programa-que-nao-existe", {"x"});
-  ASSERT_TRUE(falta);
-  EXPECT_EQ(falta->mensagem.rfind("não consegui rodar zr-programa-que-nao-existe: ", 0), 0u) << falta->mensagem;
+  ASSERT_FALSE(falta);
+  EXPECT_EQ(falta.error().mensagem.rfind("não consegui rodar zr-programa-que-nao-existe: ", 0), 0u)
+      << falta.error().mensagem;
 }
 
 }  // namespace

@@ -198,16 +198,15 @@ class RegistroWindows final : public Registro {
     return r;
   }
 
-  std::optional<Erro> abrirParaAlterar(std::string_view chave, VisaoRegistro v) override {
+  Falha abrirParaAlterar(std::string_view chave, VisaoRegistro v) override {
     Chave h;
     LSTATUS s = abrir(chave, KEY_QUERY_VALUE | KEY_SET_VALUE, v, h);
-    if (s == ERROR_BAD_PATHNAME) return chaveDesconhecida(chave);
-    if (s != ERROR_SUCCESS) return erroDoRegistro(s);
-    return std::nullopt;
+    if (s == ERROR_BAD_PATHNAME) return std::unexpected(chaveDesconhecida(chave));
+    if (s != ERROR_SUCCESS) return std::unexpected(erroDoRegistro(s));
+    return {};
   }
 
-  std::optional<Erro> gravar(std::string_view chave, std::string_view nome, const ValorRegistro& valor,
-                             VisaoRegistro v) override {
+  Falha gravar(std::string_view chave, std::string_view nome, const ValorRegistro& valor, VisaoRegistro v) override {
     DWORD tipo = 0;
     std::vector<BYTE> dados;
     if (valor.tipo == "texto" || valor.tipo == "expandido") {
@@ -216,13 +215,14 @@ class RegistroWindows final : public Registro {
     } else if (valor.tipo == "multitexto") {
       tipo = REG_MULTI_SZ;
       for (const auto& t : valor.textos) {
-        if (t.empty()) return Erro("um valor multitexto do registro não aceita texto vazio", ERROR_INVALID_PARAMETER);
+        if (t.empty()) return falha("um valor multitexto do registro não aceita texto vazio", ERROR_INVALID_PARAMETER);
         auto b = dadosTexto(t);
         dados.insert(dados.end(), b.begin(), b.end());
       }
       dados.insert(dados.end(), sizeof(wchar_t), 0);
     } else if (valor.tipo == "dword") {
-      if (valor.numero > 0xFFFFFFFFull) return Erro("valor dword do registro acima de 32 bits", ERROR_INVALID_PARAMETER);
+      if (valor.numero > 0xFFFFFFFFull)
+        return falha("valor dword do registro acima de 32 bits", ERROR_INVALID_PARAMETER);
       tipo = REG_DWORD;
       for (int i = 0; i < 4; ++i) dados.push_back(static_cast<BYTE>(valor.numero >> (8 * i)));
     } else if (valor.tipo == "qword") {
@@ -232,39 +232,39 @@ class RegistroWindows final : public Registro {
       tipo = REG_BINARY;
       dados = valor.bytes;
     } else {
-      return Erro(formatar("tipo de valor do registro desconhecido: %s", valor.tipo), ERROR_INVALID_PARAMETER);
+      return falha(formatar("tipo de valor do registro desconhecido: %s", valor.tipo), ERROR_INVALID_PARAMETER);
     }
     auto c = analisar(chave);
-    if (!c) return chaveDesconhecida(chave);
+    if (!c) return std::unexpected(chaveDesconhecida(chave));
     Chave h;
     LSTATUS s = RegCreateKeyExW(c->raiz, c->sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | visao(v),
                                 nullptr, h.endereco(), nullptr);
-    if (s != ERROR_SUCCESS) return erroDoRegistro(s);
+    if (s != ERROR_SUCCESS) return std::unexpected(erroDoRegistro(s));
     std::wstring n = win::largo(nome);
     s = RegSetValueExW(h.get(), n.c_str(), 0, tipo, dados.empty() ? nullptr : dados.data(),
                        static_cast<DWORD>(dados.size()));
-    if (s != ERROR_SUCCESS) return erroDoRegistro(s);
-    return std::nullopt;
+    if (s != ERROR_SUCCESS) return std::unexpected(erroDoRegistro(s));
+    return {};
   }
 
-  std::optional<Erro> apagarValor(std::string_view chave, std::string_view nome, VisaoRegistro v) override {
+  Falha apagarValor(std::string_view chave, std::string_view nome, VisaoRegistro v) override {
     Chave h;
     LSTATUS s = abrir(chave, KEY_SET_VALUE, v, h);
-    if (s == ERROR_BAD_PATHNAME) return chaveDesconhecida(chave);
-    if (s != ERROR_SUCCESS) return erroDoRegistro(s);
+    if (s == ERROR_BAD_PATHNAME) return std::unexpected(chaveDesconhecida(chave));
+    if (s != ERROR_SUCCESS) return std::unexpected(erroDoRegistro(s));
     std::wstring n = win::largo(nome);
     s = RegDeleteValueW(h.get(), n.c_str());
-    if (s != ERROR_SUCCESS) return erroDoRegistro(s);
-    return std::nullopt;
+    if (s != ERROR_SUCCESS) return std::unexpected(erroDoRegistro(s));
+    return {};
   }
 
-  std::optional<Erro> apagarChave(std::string_view chave, VisaoRegistro v) override {
+  Falha apagarChave(std::string_view chave, VisaoRegistro v) override {
     auto c = analisar(chave);
     // A root is never deleted.
-    if (!c || c->sub.empty()) return chaveDesconhecida(chave);
+    if (!c || c->sub.empty()) return std::unexpected(chaveDesconhecida(chave));
     LSTATUS s = RegDeleteKeyExW(c->raiz, c->sub.c_str(), visao(v), 0);
-    if (s != ERROR_SUCCESS) return erroDoRegistro(s);
-    return std::nullopt;
+    if (s != ERROR_SUCCESS) return std::unexpected(erroDoRegistro(s));
+    return {};
   }
 
  private:

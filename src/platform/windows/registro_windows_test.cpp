@@ -42,14 +42,14 @@ TEST_F(RegistroWindowsTeste, GravaLeListaEApagaTodosOsTipos) {
   ValorRegistro qw{"qword", {}, {}, 0x123456789ABCull, {}};
   ValorRegistro bin{"binario", {}, {}, 0, {3, 0, 0, 0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80}};
   ValorRegistro vazio{"binario", {}, {}, 0, {}};
-  ASSERT_FALSE(r_->gravar(k, "Texto ção", txt));
-  ASSERT_FALSE(r_->gravar(k, "Expandido", exp));
-  ASSERT_FALSE(r_->gravar(k, "Lista", multi));
-  ASSERT_FALSE(r_->gravar(k, "Número", dw));
-  ASSERT_FALSE(r_->gravar(k, "Grande", qw));
-  ASSERT_FALSE(r_->gravar(k, "Spotify", bin));
-  ASSERT_FALSE(r_->gravar(k, "Vazio", vazio));
-  ASSERT_FALSE(r_->gravar(k, "", txt));   // the default value
+  ASSERT_TRUE(r_->gravar(k, "Texto ção", txt));
+  ASSERT_TRUE(r_->gravar(k, "Expandido", exp));
+  ASSERT_TRUE(r_->gravar(k, "Lista", multi));
+  ASSERT_TRUE(r_->gravar(k, "Número", dw));
+  ASSERT_TRUE(r_->gravar(k, "Grande", qw));
+  ASSERT_TRUE(r_->gravar(k, "Spotify", bin));
+  ASSERT_TRUE(r_->gravar(k, "Vazio", vazio));
+  ASSERT_TRUE(r_->gravar(k, "", txt));   // the default value
 
   EXPECT_TRUE(r_->existe(k));
   auto t = r_->ler(k, "texto ÇÃO");   // names ignore case, also beyond ASCII
@@ -79,19 +79,19 @@ TEST_F(RegistroWindowsTeste, GravaLeListaEApagaTodosOsTipos) {
 
   // A long value makes the first read too small.
   ValorRegistro longo{"texto", std::string(5000, 'x') + "ü", {}, 0, {}};
-  ASSERT_FALSE(r_->gravar(k, "Longo", longo));
+  ASSERT_TRUE(r_->gravar(k, "Longo", longo));
   EXPECT_EQ(r_->ler(k, "Longo")->texto, longo.texto);
 
-  ASSERT_FALSE(r_->apagarValor(k, "Spotify"));
+  ASSERT_TRUE(r_->apagarValor(k, "Spotify"));
   EXPECT_FALSE(r_->ler(k, "Spotify"));
   auto falta = r_->apagarValor(k, "Spotify");
-  ASSERT_TRUE(falta);
-  EXPECT_EQ(falta->codigoSistema, ERROR_FILE_NOT_FOUND);
-  EXPECT_FALSE(falta->mensagem.empty());
+  ASSERT_FALSE(falta);
+  EXPECT_EQ(falta.error().codigoSistema, ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(falta.error().mensagem.empty());
 
   // A key with subkeys stays; removed from the bottom it goes.
-  EXPECT_TRUE(r_->apagarChave(base_));
-  ASSERT_FALSE(r_->apagarChave(k));
+  EXPECT_FALSE(r_->apagarChave(base_));
+  ASSERT_TRUE(r_->apagarChave(k));
   EXPECT_FALSE(r_->existe(k));
   EXPECT_TRUE(r_->valores(k).empty());
   EXPECT_TRUE(r_->subchaves(base_).empty());
@@ -99,34 +99,34 @@ TEST_F(RegistroWindowsTeste, GravaLeListaEApagaTodosOsTipos) {
 
 TEST_F(RegistroWindowsTeste, RecusasSemEfeito) {
   ValorRegistro d{"dword", {}, {}, 1, {}};
-  EXPECT_TRUE(r_->gravar("HKXX\\Software\\x", "x", d));
-  EXPECT_TRUE(r_->gravar(chave("a"), "x", ValorRegistro{"estranho", {}, {}, 0, {}}));
-  EXPECT_TRUE(r_->gravar(chave("a"), "x", ValorRegistro{"dword", {}, {}, 0x100000000ull, {}}));
+  EXPECT_FALSE(r_->gravar("HKXX\\Software\\x", "x", d));
+  EXPECT_FALSE(r_->gravar(chave("a"), "x", ValorRegistro{"estranho", {}, {}, 0, {}}));
+  EXPECT_FALSE(r_->gravar(chave("a"), "x", ValorRegistro{"dword", {}, {}, 0x100000000ull, {}}));
   EXPECT_FALSE(r_->existe(base_ + "\\a"));
-  EXPECT_TRUE(r_->apagarChave("HKCU"));
+  EXPECT_FALSE(r_->apagarChave("HKCU"));
   EXPECT_FALSE(r_->existe("HKCU\\Software\\ZelkRaraduzidaTeste-nada"));
   EXPECT_FALSE(r_->ler("HKCU\\Software\\ZelkRaraduzidaTeste-nada", "x"));
-  EXPECT_TRUE(r_->apagarValor("HKCU\\Software\\ZelkRaraduzidaTeste-nada", "x"));
+  EXPECT_FALSE(r_->apagarValor("HKCU\\Software\\ZelkRaraduzidaTeste-nada", "x"));
 }
 
 TEST(RegistroWindows, VisaoDe32BitsDoHKLM) {
   auto r = win::novoRegistro();
   const std::string k = "HKLM\\SOFTWARE\\ZelkRaraduzidaTeste-" + std::to_string(GetCurrentProcessId());
   ValorRegistro d{"dword", {}, {}, 32, {}};
-  if (r->gravar(k, "Visao", d, VisaoRegistro::v32)) GTEST_SKIP() << "sem permissão de gravar em HKLM";
+  if (!r->gravar(k, "Visao", d, VisaoRegistro::v32)) GTEST_SKIP() << "sem permissão de gravar em HKLM";
   EXPECT_EQ(r->ler(k, "Visao", VisaoRegistro::v32)->numero, 32u);
   EXPECT_FALSE(r->ler(k, "Visao", VisaoRegistro::v64));
-  EXPECT_FALSE(r->apagarChave(k, VisaoRegistro::v32));
+  EXPECT_TRUE(r->apagarChave(k, VisaoRegistro::v32));
   EXPECT_FALSE(r->existe(k, VisaoRegistro::v32));
 }
 
 TEST_F(RegistroWindowsTeste, AbrirParaAlterar) {
   const std::string k = chave("Alterar");
-  ASSERT_FALSE(r_->gravar(k, "x", ValorRegistro{"texto", "y", {}, 0, {}}));
-  EXPECT_FALSE(r_->abrirParaAlterar(k));
+  ASSERT_TRUE(r_->gravar(k, "x", ValorRegistro{"texto", "y", {}, 0, {}}));
+  EXPECT_TRUE(r_->abrirParaAlterar(k));
   auto falta = r_->abrirParaAlterar(base_ + "\\Falta");
-  ASSERT_TRUE(falta);
-  EXPECT_EQ(falta->codigoSistema, ERROR_FILE_NOT_FOUND);
-  EXPECT_TRUE(r_->abrirParaAlterar("HKXX\\Software\\x"));
+  ASSERT_FALSE(falta);
+  EXPECT_EQ(falta.error().codigoSistema, ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(r_->abrirParaAlterar("HKXX\\Software\\x"));
   EXPECT_TRUE(r_->ler(k, "x"));
 }

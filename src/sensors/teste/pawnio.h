@@ -76,26 +76,25 @@ class RegistroDeTeste : public Registro {
     return r;
   }
   std::vector<std::string> subchaves(std::string_view, VisaoRegistro) override { return {}; }
-  std::optional<Erro> gravar(std::string_view chave, std::string_view nome, const ValorRegistro& valor,
-                             VisaoRegistro v) override {
+  Falha gravar(std::string_view chave, std::string_view nome, const ValorRegistro& valor, VisaoRegistro v) override {
     std::lock_guard t(mu);
     operacoes.push_back("gravar " + std::string(chave) + "\\" + std::string(nome));
-    if (gravarFalha) return Erro("Acesso negado.", 5);
+    if (gravarFalha) return falha("Acesso negado.", 5);
     chaves[id(chave, v)][texto::minusculas(nome)] = valor;
-    return std::nullopt;
+    return {};
   }
-  std::optional<Erro> apagarValor(std::string_view chave, std::string_view nome, VisaoRegistro v) override {
+  Falha apagarValor(std::string_view chave, std::string_view nome, VisaoRegistro v) override {
     std::lock_guard t(mu);
     operacoes.push_back("apagarValor " + std::string(chave) + "\\" + std::string(nome));
     auto c = chaves.find(id(chave, v));
-    if (c == chaves.end() || !c->second.erase(texto::minusculas(nome))) return Erro("não existe", 2);
-    return std::nullopt;
+    if (c == chaves.end() || !c->second.erase(texto::minusculas(nome))) return falha("não existe", 2);
+    return {};
   }
-  std::optional<Erro> apagarChave(std::string_view chave, VisaoRegistro v) override {
+  Falha apagarChave(std::string_view chave, VisaoRegistro v) override {
     std::lock_guard t(mu);
     operacoes.push_back("apagarChave " + std::string(chave));
-    if (!chaves.erase(id(chave, v))) return Erro("não existe", 2);
-    return std::nullopt;
+    if (!chaves.erase(id(chave, v))) return falha("não existe", 2);
+    return {};
   }
 
   std::mutex mu;
