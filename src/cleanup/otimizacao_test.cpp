@@ -11,6 +11,7 @@
 #include "base/texto.h"
 #include "platform/programas.h"
 #include "cleanup/teste/limpeza.h"
+#include "base/teste/pasta_temporaria.h"
 
 using namespace std::chrono_literals;
 using namespace limpeza_teste;
@@ -58,19 +59,8 @@ uint64_t filetimeAgora() {
 
 // A folder of its own for one test, removed after it.
 struct PastaTemp {
-  fs::path dir;
-  PastaTemp() {
-    static int n = 0;
-    dir = fs::temp_directory_path() /
-          ("zr-desfazer-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           std::to_string(++n) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~PastaTemp() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  PastaTemporaria tmp{"zr-desfazer-"};
+  const fs::path& dir = tmp.caminho();
   std::string texto() const { return textoDoCaminho(dir); }
   PastaDoDesfazer pasta() const { return [t = texto()] { return t; }; }
 };

@@ -9,6 +9,7 @@
 
 #include "base/arquivos.h"
 #include "base/sha256.h"
+#include "base/teste/pasta_temporaria.h"
 #include "platform/http.h"
 #include "service/teste/servico_falso.h"
 
@@ -43,16 +44,8 @@ std::string trocarCarga(std::string c) {
 const char* rotaCheck = "/api/v1/programa/atualizacao";
 
 struct PastaTemp {
-  fs::path p;
-  PastaTemp() {
-    p = fs::temp_directory_path() / ("zr-atualizacao-" + std::to_string(std::rand()) + "-" +
-                                     std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(p);
-  }
-  ~PastaTemp() {
-    std::error_code ec;
-    fs::remove_all(p, ec);
-  }
+  PastaTemporaria tmp{"zr-atualizacao-"};
+  const fs::path& p = tmp.caminho();
   std::string arquivo(const std::string& n) const { return textoDoCaminho(p / n); }
 };
 

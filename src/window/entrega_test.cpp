@@ -5,6 +5,7 @@
 #include <random>
 
 #include "base/arquivos.h"
+#include "base/teste/pasta_temporaria.h"
 
 TEST(Entrega, SoAceitaOEnderecoDaJanela) {
   const std::string tok = "0123456789abcdef01234567";
@@ -36,9 +37,8 @@ TEST(Entrega, SoAceitaOEnderecoDaJanela) {
 }
 
 TEST(Entrega, ArquivoNaPastaTemporaria) {
-  std::random_device rd;
-  auto pasta = fs::temp_directory_path() / ("entrega-" + std::to_string(rd()));
-  fs::create_directories(pasta);
+  PastaTemporaria tmp("entrega-");
+  const fs::path& pasta = tmp.caminho();
   auto nome = arquivoDeEntrega(textoDoCaminho(pasta));
   ASSERT_TRUE(nome) << nome.error().mensagem;
   const std::string p = *nome;
