@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
+#include "base/arquivos.h"
 #include "base/json.h"
 #include "record/ficha_json.h"
 
@@ -213,6 +216,17 @@ std::vector<std::string> chaves(const ordered_json& o) {
 
 ordered_json dump(const Ficha& f) { return *jsonLer(fichaParaJSON(f)); }
 
+// A file of testdata/ficha: the writer's exact text with a final newline.
+// The test runner gives the source folder; by hand, the folder this file
+// was compiled from.
+std::string guardado(const char* nome) {
+  const char* fonte = std::getenv("ZR_FONTE");
+  fs::path pasta = fonte ? caminho(fonte) / "testdata" : caminho(__FILE__).parent_path() / ".." / ".." / "testdata";
+  auto texto = lerArquivo(pasta / "ficha" / nome);
+  EXPECT_TRUE(texto) << "não li testdata/ficha/" << nome;
+  return texto ? *texto : std::string();
+}
+
 }  // namespace
 
 // --- the record and its operations ------------------------------------------------
@@ -373,74 +387,18 @@ TEST(FichaJSON, IdaEVoltaDeUmaFichaCompleta) {
   EXPECT_EQ(l.Otimizacao->Restaurar, "Windows Registry");
 }
 
-TEST(FichaJSON, ChavesSaoOsCamposNaOrdem) {
-  const ordered_json j = dump(fichaCheia());
-  using L = std::vector<std::string>;
-  const std::pair<const char*, L> esperadas[] = {
-      {"", {"Coletado", "Admin", "Computador", "Windows", "CPU", "Memoria", "Placa", "Videos", "Discos", "Volumes",
-            "Bateria", "TempACPI", "TempCPU", "TempPlaca", "ChipPlaca", "Ventoinhas", "Sensores", "Antivirus", "WiFi",
-            "Eventos", "Historico", "Testes", "Pecas", "Inicializacao", "TRIM", "Dispositivos", "Chipset", "Modelo",
-            "Estresse", "Desempenho", "EstresseAnterior", "Limpeza", "Otimizacao", "Avisos"}},
-      {"/Computador", {"Fabricante", "Modelo", "NomeMaquina", "Notebook"}},
-      {"/Windows", {"Nome", "Versao", "Build", "Bits", "Instalado", "LigadoDesde", "NumBuild"}},
-      {"/CPU", {"Nome", "Nucleos", "Threads", "MHz"}},
-      {"/Memoria", {"TotalGB", "Pentes", "Slots", "MaxGB", "Tipo", "Formato", "Velocidade", "SoldadaGB"}},
-      {"/Memoria/Pentes/0", {"GB", "Velocidade", "Tipo", "Fabricante", "Modelo", "Local", "Soldada"}},
-      {"/Placa", {"Fabricante", "Modelo", "BIOS", "BIOSFabricante", "Serie", "BIOSData"}},
-      {"/Videos/0", {"Nome", "MemMB", "Integrada", "Resolucao"}},
-      {"/Discos/0", {"Indice", "Modelo", "Serie", "PNP", "TamanhoGB", "Barramento", "SSD", "TipoSabido", "Externo",
-                     "Windows", "Saude", "Teste", "Varredura", "ErrosRegistro"}},
-      {"/Discos/0/Saude", {"Fontes", "PrevFalha", "Realocados", "Pendentes", "Incorrigiveis", "HorasLigado",
-                           "Temperatura", "Desgaste", "ReservaDisp", "ErrosMidia", "AvisoCritico", "TBGravados",
-                           "StatusWindows"}},
-      {"/Discos/0/Teste", {"Volume", "EscritaMBs", "LeituraMBs", "AleatorioIOPS", "LatenciaMs", "Erro", "Erros"}},
-      {"/Discos/0/Varredura", {"Completa", "PctLido", "GBLidos", "Segundos", "MBs", "Lentos", "Erros", "Mapa", "Parou",
-                               "Erro"}},
-      {"/Volumes/0", {"Letra", "Nome", "Sistema", "TotalGB", "LivreGB", "Disco", "EhWindows", "Removivel"}},
-      {"/Bateria", {"ProjetadaMWh", "AtualMWh", "Desgaste", "Ciclos", "Carga", "Nome"}},
-      {"/TempPlaca/0", {"Nome", "C"}},
-      {"/Ventoinhas/0", {"Nome", "RPM", "CPU", "Bomba"}},
-      {"/Antivirus/0", {"Nome", "Ativo", "Atualizado"}},
-      {"/Eventos", {"Lido", "HardwareGraves", "HardwareCorrig", "Desligamentos", "TelasAzuis", "ErrosDisco",
-                    "ErrosPorDisco", "UltimaTelaAzul"}},
-      {"/Eventos/ErrosPorDisco", {"0", "12"}},
-      {"/Historico", {"Lido", "Dias", "TotalTelaAzul", "TotalForcados", "DiasLigado", "DiasComProblema"}},
-      {"/Historico/Dias/0", {"Data", "Ligado", "TelasAzuis", "Forcados", "Ocorr"}},
-      {"/Historico/Dias/0/Ocorr/0", {"Hora", "Tipo", "Texto"}},
-      {"/Testes", {"Memoria", "Internet"}},
-      {"/Testes/Memoria", {"MBTestados", "Erros", "VelMBs", "Erro"}},
-      {"/Testes/Internet", {"Conectado", "PingMs", "DownMbps", "Erro"}},
-      {"/Pecas", {"Teclado", "Tela"}},
-      {"/Pecas/Teclado", {"Funcionaram", "Defeito", "Presas", "Obs"}},
-      {"/Pecas/Tela", {"Defeitos", "Obs"}},
-      {"/Inicializacao/0", {"Nome", "NomeOriginal", "Comando", "Local", "Quebrado", "Falta"}},
-      {"/Dispositivos/0", {"Nome", "Codigo", "Problema", "Classe"}},
-      {"/Chipset", {"Nome", "Marca", "Soquete", "Memoria", "MaxGB", "M2", "CPUMax", "Obs", "Win11"}},
-      {"/Modelo", {"nome", "m2", "soldada_gb", "max_gb", "obs", "atualizado", "origem", "confianca", "memoria_tipo",
-                   "slots", "max_mhz", "m2_detalhe", "sata25", "soquete", "cpu_max", "dicas", "fonte"}},
-      {"/Estresse", {"Minutos", "Inicio", "Fases", "Resultado", "WHEAGraves", "WHEACorrig", "NaBateria"}},
-      {"/Estresse/Fases/0",
-       {"Nome", "Segundos", "Resultado", "Motivos", "Erros", "ClockInicioMHz", "ClockFimMHz", "ClockMinMHz",
-        "ClockMedioMHz", "UsoMedio", "TempMaxCPU", "MBTestados", "MBTotal", "MBps", "GPUNome", "FPSInicio", "FPSFim",
-        "FPSMedio", "MpixSustentado", "TempMaxGPU", "PerdasDriver", "QuadrosGPU", "SegEscondida", "PlacaMax",
-        "VentMax", "CoolerParado", "ClockSustentado", "FPSSustentado", "WHEA"}},
-      {"/Estresse/Fases/0/PlacaMax/0", {"Nome", "C"}},
-      {"/Estresse/Fases/0/VentMax/0", {"Nome", "RPM", "CPU", "Bomba"}},
-      {"/Desempenho", {"Medido", "PC", "CPU1", "CPUN", "Threads", "MemGBs", "DiscoNome", "DiscoLeitura",
-                       "DiscoEscrita", "DiscoIOPS", "GPUNome", "GPUMpix", "Notas", "Base", "Antes"}},
-      {"/Desempenho/Notas", {"CPU1", "CPUN", "Memoria", "Disco", "Video", "Geral"}},
-      {"/Desempenho/Base", {"total", "minimo", "percentil"}},
-      {"/Desempenho/Antes", {"Quando", "Atendimento", "CPU1", "CPUN", "Threads", "MemGBs", "DiscoNome",
-                             "DiscoLeitura", "DiscoEscrita", "DiscoIOPS", "GPUNome", "GPUMpix", "Notas"}},
-      {"/Limpeza", {"Feita", "Simulada", "Itens", "Total", "Letra", "LivreAntesGB", "LivreDepoisGB", "Lixeira", "TRIM"}},
-      {"/Limpeza/Itens/0", {"Nome", "Bytes", "Arquivos", "Presos", "Obs"}},
-      {"/Otimizacao", {"Simulada", "Desligados", "FalhaDesligar", "PlanoAntes", "PlanoDepois", "TRIMLigado",
-                       "Removidos", "Restaurar"}},
-  };
-  for (const auto& [caminho, lista] : esperadas) {
-    const ordered_json& o = j.at(ordered_json::json_pointer(caminho));
-    EXPECT_EQ(chaves(o), lista) << caminho;
+// Written again, the stored records of testdata/ficha give their very text:
+// a renamed, dropped or moved key, or a value written another way, shows here.
+TEST(FichaJSON, EscreveComoOsArquivosGuardados) {
+  EXPECT_EQ(fichaParaJSON(fichaCheia()) + "\n", guardado("cheia.json"));
+  for (const char* nome : {"cheia.json", "notebook-nvme-win11.json"}) {
+    const std::string texto = guardado(nome);
+    auto f = fichaDeJSON(texto);
+    ASSERT_TRUE(f) << nome << ": " << f.error().mensagem;
+    EXPECT_EQ(fichaParaJSON(*f) + "\n", texto) << nome;
   }
+
+  const ordered_json j = dump(fichaCheia());
   // A few values as they stand in the file.
   EXPECT_EQ(j["Coletado"], fichaCheia().Coletado.rfc3339());
   EXPECT_EQ(j["Discos"][0]["Saude"]["TBGravados"], 12.75);
