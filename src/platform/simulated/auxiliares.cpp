@@ -7,13 +7,6 @@
 
 namespace simulado {
 
-std::string minusculasASCII(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
 std::optional<CaminhoWindows> analisarCaminho(std::string_view s) {
   // The long-path prefix names the same file.
   if (s.substr(0, 4) == "\\\\?\\" || s.substr(0, 4) == "//?/") s.remove_prefix(4);

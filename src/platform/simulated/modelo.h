@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "base/texto.h"
 #include "platform/lixeira.h"
 #include "platform/simulated/computador.h"
 #include "platform/simulated/hardware_simulado.h"
@@ -41,7 +42,7 @@ struct CaminhoWindows {
 };
 std::optional<CaminhoWindows> analisarCaminho(std::string_view s);
 
-std::string minusculasASCII(std::string_view s);
+using texto::minusculasASCII;
 // "ABC.exe", "C:\x\abc.EXE" and "abc" all give "abc".
 std::string nomeDoPrograma(std::string_view programa);
 // "{{hoje}}", "{{hoje-3}}" (2026-03-07) and "{{hoje-3:cim}}" (20260307), dates in UTC.
