@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "base/teste/pasta_temporaria.h"
 #include "cleanup/caminhos.h"
 #include "cleanup/limpeza.h"
 #include "cleanup/teste/limpeza.h"
@@ -83,16 +84,11 @@ std::map<std::string, std::string> retrato(const fs::path& raiz) {
 
 // A folder of the host outside every sandbox, removed at the end.
 struct ForaDoSandbox {
+  PastaTemporaria tmp;
   fs::path pasta;
-  explicit ForaDoSandbox(const std::string& nome)
-      : pasta(fs::temp_directory_path() / ("zr-fora-" + nome + "-" + std::to_string(std::rand()))) {
-    fs::create_directories(pasta);
+  explicit ForaDoSandbox(const std::string& nome) : tmp("zr-fora-" + nome + "-"), pasta(tmp.caminho()) {
     std::ofstream(pasta / "victim7.txt") << "do cliente";
     fs::last_write_time(pasta / "victim7.txt", std::chrono::file_clock::now() - std::chrono::hours(24 * 400));
-  }
-  ~ForaDoSandbox() {
-    std::error_code ec;
-    fs::remove_all(pasta, ec);
   }
 };
 

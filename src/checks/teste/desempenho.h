@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "base/arquivos.h"
 #include "base/json.h"
+#include "base/teste/pasta_temporaria.h"
 #include "record/ficha_json.h"
 #include "run/teste/sistema.h"
 
@@ -27,16 +27,7 @@ class SistemaDeDesempenho : public SistemaDeTeste {
 // A history root under the temporary folder, removed at the end.
 class PastaHistorico {
  public:
-  PastaHistorico() {
-    std::random_device r;
-    raiz_ = fs::temp_directory_path() / ("zr-desempenho-" + std::to_string(r()) + std::to_string(r()));
-    fs::create_directories(raiz_);
-  }
-  ~PastaHistorico() {
-    std::error_code ec;
-    fs::remove_all(raiz_, ec);
-  }
-  std::string raiz() const { return textoDoCaminho(raiz_); }
+  std::string raiz() const { return raiz_.texto(); }
   fs::path caminhoDe(const std::string& atendimento, const std::string& arquivo) const {
     return raiz_ / caminho(atendimento) / caminho(arquivo);
   }
@@ -49,7 +40,7 @@ class PastaHistorico {
   }
 
  private:
-  fs::path raiz_;
+  PastaTemporaria raiz_{"zr-desempenho-"};
 };
 
 // The data file's text around one performance record, in the writer's form.
