@@ -10,7 +10,6 @@
 namespace {
 
 constexpr std::size_t logoMaximo = 3u << 20;  // 3 MiB
-using texto::comecaSemCaixa;
 
 }  // namespace
 
@@ -44,14 +43,14 @@ SiteLoja siteDaLoja(std::string_view site) {
   for (const auto& letra : texto::letras(t))
     if (letra.size() > 1 && texto::aparar(letra).empty()) return {};
   std::string_view s(t);
-  if (comecaSemCaixa(s, "https://")) s.remove_prefix(8);
-  if (comecaSemCaixa(s, "http://")) s.remove_prefix(7);
+  if (texto::comecaSemCaixa(s, "https://")) s.remove_prefix(8);
+  if (texto::comecaSemCaixa(s, "http://")) s.remove_prefix(7);
   while (!s.empty() && s.back() == '/') s.remove_suffix(1);
   std::string_view host = s.substr(0, s.find_first_of("/?#"));
   if (host.empty() || host.find('.') == std::string_view::npos || host.front() == '.' || host.back() == '.') return {};
   SiteLoja r;
   r.texto = std::string(s);
-  r.link = (comecaSemCaixa(t, "http://") ? "http://" : "https://") + r.texto;
+  r.link = (texto::comecaSemCaixa(t, "http://") ? "http://" : "https://") + r.texto;
   return r;
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 
 #include "base/arquivos.h"
 #include "base/teste/pasta_temporaria.h"

@@ -1,11 +1,9 @@
 #include "shop/loja.h"
 
-#include <array>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
-#include "base/base64.h"
 #include "base/arquivos.h"
 #include "base/json.h"
 #include "base/texto.h"
@@ -17,7 +15,6 @@ using json = nlohmann::ordered_json;
 namespace {
 
 constexpr const char* arquivoLoja = "loja.json";
-constexpr std::size_t logoMaximo = 3u << 20;  // 3 MiB
 
 std::optional<Loja> lerLoja(const std::string& arquivo) {
   auto bruto = lerArquivo(caminho(arquivo), 1u << 20);
